@@ -31,8 +31,14 @@ bool ChildProcess::start(const std::vector<std::string>& argv)
         program = platform::joinPath(binDir(), program);
 
     int pipefd[2];
+    int inpipe[2];
     if (pipe2(pipefd, O_CLOEXEC) != 0)
         return false;
+    if (pipe2(inpipe, O_CLOEXEC) != 0) {
+        close(pipefd[0]);
+        close(pipefd[1]);
+        return false;
+    }
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -41,11 +47,12 @@ bool ChildProcess::start(const std::vector<std::string>& argv)
 
     pid_t pid = fork();
     if (pid < 0) {
-        close(pipefd[0]);
-        close(pipefd[1]);
+        for (int fd : {pipefd[0], pipefd[1], inpipe[0], inpipe[1]})
+            close(fd);
         return false;
     }
     if (pid == 0) {
+        dup2(inpipe[0], STDIN_FILENO);
         dup2(pipefd[1], STDOUT_FILENO);
         dup2(pipefd[1], STDERR_FILENO);
         setpgid(0, 0);
@@ -53,6 +60,8 @@ bool ChildProcess::start(const std::vector<std::string>& argv)
         _exit(127);
     }
     close(pipefd[1]);
+    close(inpipe[0]);
+    m_stdin = inpipe[1];
     m_pid = pid;
     m_reader = std::thread(&ChildProcess::readerLoop, this, pipefd[0]);
     return true;
@@ -104,6 +113,21 @@ bool ChildProcess::waitForLine(const std::string& needle, int timeoutMs, std::st
     }
 }
 
+bool ChildProcess::writeLine(const std::string& text)
+{
+    if (m_stdin < 0)
+        return false;
+    std::string line = text + "\n";
+    size_t done = 0;
+    while (done < line.size()) {
+        ssize_t n = ::write(m_stdin, line.data() + done, line.size() - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 std::vector<std::string> ChildProcess::lines() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -138,6 +162,10 @@ int ChildProcess::wait(int timeoutMs)
 
 int ChildProcess::stop(int timeoutMs)
 {
+    if (m_stdin >= 0) {
+        close(m_stdin);
+        m_stdin = -1;
+    }
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
         if (wait(timeoutMs) == -1 && m_pid > 0) {

@@ -27,6 +27,9 @@ public:
     // nothing (empty optional-like: false) on time-out or exit.
     bool waitForLine(const std::string& needle, int timeoutMs, std::string* line = nullptr);
 
+    // Sends one line (a newline is added) to the program's standard input.
+    bool writeLine(const std::string& text);
+
     // All lines seen so far.
     std::vector<std::string> lines() const;
 
@@ -45,6 +48,7 @@ private:
 
     pid_t m_pid = -1;
     int m_status = -1;
+    int m_stdin = -1;
     std::thread m_reader;
     mutable std::mutex m_mutex;  // guards m_lines and m_eof
     std::vector<std::string> m_lines;
