@@ -26,6 +26,8 @@ bool ChildProcess::start(const std::vector<std::string>& argv)
 {
     if (argv.empty() || m_pid > 0)
         return false;
+    // A child that exits early must not take the test down when we write to it.
+    signal(SIGPIPE, SIG_IGN);
     std::string program = argv[0];
     if (program.find('/') == std::string::npos && access(platform::joinPath(binDir(), program).c_str(), X_OK) == 0)
         program = platform::joinPath(binDir(), program);
