@@ -105,10 +105,10 @@ typedef struct ConnectParam {
         struct {
             char16_t portName[32]; /* NUL-terminated UTF-16: "/dev/ttyUSB0", "/dev/pts/3" */
             int32_t baudRate;
-            int32_t dataBits;      /* 5 to 8 */
-            int32_t parity;        /* QVWL_PARITY_* */
-            int32_t stopBits;      /* QVWL_STOPBITS_* */
-            int32_t timeoutMs;     /* one port read; default reply time-out of commands */
+            int32_t dataBits; /* 5 to 8 */
+            int32_t parity; /* QVWL_PARITY_* */
+            int32_t stopBits; /* QVWL_STOPBITS_* */
+            int32_t timeoutMs; /* one port read; default reply time-out of commands */
             int32_t charTimeoutMs; /* quiet time that ends a received chunk; below 2 means 1 */
         } serial;
         struct {
@@ -116,7 +116,7 @@ typedef struct ConnectParam {
             uint16_t remotePort;
             char localIp[32]; /* local address to bind; empty means any */
             uint16_t localPort; /* 0 means any */
-            int32_t timeoutMs;  /* default reply time-out of commands */
+            int32_t timeoutMs; /* default reply time-out of commands */
         } net;
     };
 } ConnectParam;
@@ -224,7 +224,7 @@ QVWL_API int QVWL_LoopbackTest(const uint8_t* data, uint32_t length, uint32_t ti
 
 /* ---- Registry and configuration -------------------------------------------------- */
 
-QVWL_API int QVWL_GetLocalDev(int devType);    /* 1..3, or 0 */
+QVWL_API int QVWL_GetLocalDev(int devType); /* 1..3, or 0 */
 QVWL_API int QVWL_GetSimulateDev(int devType); /* 11..13, or 0 */
 QVWL_API int QVWL_LoadInfo(int handle);
 QVWL_API int QVWL_GetPropertyCount(int handle); /* -1 on failure */

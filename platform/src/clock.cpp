@@ -16,4 +16,4 @@ void sleepMs(uint32_t ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-}  // namespace platform
+} // namespace platform

@@ -30,4 +30,4 @@ std::string joinPath(const std::string& dir, const std::string& name)
     return dir + "/" + name;
 }
 
-}  // namespace platform
+} // namespace platform

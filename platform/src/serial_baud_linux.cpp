@@ -19,4 +19,4 @@ bool setSerialBaud(int fd, uint32_t baudRate)
     return ioctl(fd, TCSETS2, &tio) == 0;
 }
 
-}  // namespace platform
+} // namespace platform

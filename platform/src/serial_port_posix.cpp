@@ -46,13 +46,38 @@ void applyParity(termios& tio, Parity parity)
 // The classic speed table; other rates go through setSerialBaud.
 speed_t standardSpeed(uint32_t baud)
 {
-    static const struct { uint32_t rate; speed_t code; } table[] = {
-        {50, B50},         {75, B75},           {110, B110},         {134, B134},       {150, B150},
-        {200, B200},       {300, B300},         {600, B600},         {1200, B1200},     {1800, B1800},
-        {2400, B2400},     {4800, B4800},       {9600, B9600},       {19200, B19200},   {38400, B38400},
-        {57600, B57600},   {115200, B115200},   {230400, B230400},   {460800, B460800}, {500000, B500000},
-        {576000, B576000}, {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-        {1500000, B1500000}, {2000000, B2000000}, {3000000, B3000000}, {4000000, B4000000},
+    static const struct {
+        uint32_t rate;
+        speed_t code;
+    } table[] = {
+        { 50, B50 },
+        { 75, B75 },
+        { 110, B110 },
+        { 134, B134 },
+        { 150, B150 },
+        { 200, B200 },
+        { 300, B300 },
+        { 600, B600 },
+        { 1200, B1200 },
+        { 1800, B1800 },
+        { 2400, B2400 },
+        { 4800, B4800 },
+        { 9600, B9600 },
+        { 19200, B19200 },
+        { 38400, B38400 },
+        { 57600, B57600 },
+        { 115200, B115200 },
+        { 230400, B230400 },
+        { 460800, B460800 },
+        { 500000, B500000 },
+        { 576000, B576000 },
+        { 921600, B921600 },
+        { 1000000, B1000000 },
+        { 1152000, B1152000 },
+        { 1500000, B1500000 },
+        { 2000000, B2000000 },
+        { 3000000, B3000000 },
+        { 4000000, B4000000 },
     };
     for (const auto& entry : table)
         if (entry.rate == baud)
@@ -107,7 +132,7 @@ bool configure(int fd, const SerialSettings& settings, std::string* error)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 SerialPort::SerialPort() = default;
 
@@ -181,7 +206,7 @@ long SerialPort::write(const uint8_t* data, size_t len, int timeoutMs)
         int64_t left = static_cast<int64_t>(timeoutMs) - static_cast<int64_t>(monotonicMs() - start);
         if (left <= 0)
             break;
-        pollfd pfd{m_fd, POLLOUT, 0};
+        pollfd pfd { m_fd, POLLOUT, 0 };
         if (poll(&pfd, 1, static_cast<int>(left)) < 0 && errno != EINTR)
             return -1;
     }
@@ -195,7 +220,7 @@ long SerialPort::readChunk(uint8_t* buffer, size_t capacity, int timeoutMs, int 
     size_t got = 0;
     int wait = timeoutMs;
     while (got < capacity) {
-        pollfd pfds[2] = {{m_fd, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
+        pollfd pfds[2] = { { m_fd, POLLIN, 0 }, { m_wakePipe[0], POLLIN, 0 } };
         int ready = poll(pfds, 2, wait);
         if (ready < 0) {
             if (errno == EINTR)
@@ -228,4 +253,4 @@ bool SerialPort::flush(bool input, bool output)
     return tcflush(m_fd, which) == 0;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -43,7 +43,7 @@ bool parseIpv4(const std::string& text, in_addr* out)
 
 bool makeAddress(const std::string& ip, uint16_t port, sockaddr_in* out)
 {
-    *out = sockaddr_in{};
+    *out = sockaddr_in {};
     out->sin_family = AF_INET;
     out->sin_port = htons(port);
     return parseIpv4(ip, &out->sin_addr);
@@ -58,7 +58,7 @@ std::string addressText(const in_addr& addr)
 
 int waitReadable(int fd, int timeoutMs)
 {
-    pollfd pfd{fd, POLLIN, 0};
+    pollfd pfd { fd, POLLIN, 0 };
     for (;;) {
         int ready = poll(&pfd, 1, timeoutMs);
         if (ready < 0 && errno == EINTR)
@@ -84,4 +84,4 @@ std::string socketErrorText(int err)
     return "err=" + std::to_string(err);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -49,7 +49,7 @@ bool ChildProcess::start(const std::vector<std::string>& argv)
 
     pid_t pid = fork();
     if (pid < 0) {
-        for (int fd : {pipefd[0], pipefd[1], inpipe[0], inpipe[1]})
+        for (int fd : { pipefd[0], pipefd[1], inpipe[0], inpipe[1] })
             close(fd);
         return false;
     }
@@ -180,4 +180,4 @@ int ChildProcess::stop(int timeoutMs)
     return m_status;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

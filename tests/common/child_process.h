@@ -50,7 +50,7 @@ private:
     int m_status = -1;
     int m_stdin = -1;
     std::thread m_reader;
-    mutable std::mutex m_mutex;  // guards m_lines and m_eof
+    mutable std::mutex m_mutex; // guards m_lines and m_eof
     std::vector<std::string> m_lines;
     bool m_eof = false;
 };
@@ -58,4 +58,4 @@ private:
 // Folder of the test binary, where every program and data file of the build lives.
 std::string binDir();
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -66,7 +66,7 @@ std::vector<uint8_t> PtyPair::readMaster(size_t expected, int timeoutMs)
         int64_t left = timeoutMs - static_cast<int64_t>(platform::monotonicMs() - start);
         if (left <= 0)
             break;
-        pollfd pfd{m_master, POLLIN, 0};
+        pollfd pfd { m_master, POLLIN, 0 };
         if (poll(&pfd, 1, static_cast<int>(left)) <= 0)
             break;
         uint8_t buf[4096];
@@ -78,4 +78,4 @@ std::vector<uint8_t> PtyPair::readMaster(size_t expected, int timeoutMs)
     return out;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -26,8 +26,8 @@ public:
 
 private:
     int m_master = -1;
-    int m_slaveKeeper = -1;  // keeps the slave side alive between opens
+    int m_slaveKeeper = -1; // keeps the slave side alive between opens
     std::string m_slavePath;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -9,4 +9,4 @@ uint64_t monotonicMs();
 
 void sleepMs(uint32_t ms);
 
-}  // namespace platform
+} // namespace platform

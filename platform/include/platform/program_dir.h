@@ -11,4 +11,4 @@ std::string programDirectory();
 // dir + "/" + name, without doubling a slash that dir already ends with.
 std::string joinPath(const std::string& dir, const std::string& name);
 
-}  // namespace platform
+} // namespace platform

@@ -11,7 +11,7 @@ enum class StopBits { One, OneAndHalf, Two };
 
 struct SerialSettings {
     uint32_t baudRate = 9600;
-    int dataBits = 8;  // 5 to 8
+    int dataBits = 8; // 5 to 8
     Parity parity = Parity::None;
     StopBits stopBits = StopBits::One;
 };
@@ -52,7 +52,7 @@ public:
 
 private:
     int m_fd = -1;
-    int m_wakePipe[2] = {-1, -1};
+    int m_wakePipe[2] = { -1, -1 };
     std::string m_path;
 };
 
@@ -60,4 +60,4 @@ private:
 // Returns false if the driver refuses it.
 bool setSerialBaud(int fd, uint32_t baudRate);
 
-}  // namespace platform
+} // namespace platform

@@ -12,9 +12,15 @@ namespace platform {
 class Socket {
 public:
     Socket() = default;
-    explicit Socket(int fd) : m_fd(fd) {}
+    explicit Socket(int fd)
+        : m_fd(fd)
+    {
+    }
     ~Socket() { close(); }
-    Socket(Socket&& other) noexcept : m_fd(other.release()) {}
+    Socket(Socket&& other) noexcept
+        : m_fd(other.release())
+    {
+    }
     Socket& operator=(Socket&& other) noexcept;
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
@@ -46,4 +52,4 @@ long sendNoSignal(int fd, const void* data, size_t len);
 // "err=<errno>", the form the diagnostic lines carry.
 std::string socketErrorText(int err);
 
-}  // namespace platform
+} // namespace platform

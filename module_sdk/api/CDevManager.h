@@ -1,0 +1,50 @@
+#pragma once
+
+#include "device/CDevice.h"
+#include "transport/ICommunicate.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace radiocore {
+
+// The registry behind the exports: the one link, every device by handle, and the
+// handles found by the last remote search.
+class CDevManager : public IDeviceHost {
+public:
+    static constexpr int kFirstRemoteHandle = 100;
+
+    // Creates the six fixed devices, reading descriptors from dataDir.
+    explicit CDevManager(std::string dataDir);
+    ~CDevManager() override;
+
+    // IDeviceHost
+    ICommunicate* transport() override { return m_transport.get(); }
+    CDevice* localDevice(int type) override;
+    int allocateRemoteHandle() override { return m_nextRemoteHandle++; }
+    bool isAddressTaken(uint16_t address, uint8_t channel, const CDevice* except) const override;
+    std::string dataDirectory() const override { return m_dataDir; }
+
+    // Link.
+    int connect(const ConnectParam& params);
+    bool isConnected() const;
+    void replaceTransport(std::unique_ptr<ICommunicate> transport) { m_transport = std::move(transport); }
+
+    // Registry.
+    CDevice* find(int handle) const;
+    void add(std::unique_ptr<CDevice> device);
+    bool remove(int handle);
+    int removeAllRemote();
+    std::vector<int>& searched() { return m_searched; }
+
+private:
+    std::string m_dataDir;
+    std::unique_ptr<ICommunicate> m_transport;
+    std::map<int, std::unique_ptr<CDevice>> m_devices;
+    std::vector<int> m_searched;
+    int m_nextRemoteHandle = kFirstRemoteHandle;
+};
+
+} // namespace radiocore

@@ -1,0 +1,150 @@
+#include "device/CDevice.h"
+
+#include "platform/program_dir.h"
+#include "transport/ICommunicate.h"
+
+namespace radiocore {
+
+CDevice::CDevice(IDeviceHost& host, int handle, bool remote)
+    : m_host(host)
+    , m_handle(handle)
+    , m_remote(remote)
+{
+}
+
+void CDevice::loadDescriptorFile(const char* fileName)
+{
+    std::string path = platform::joinPath(m_host.dataDirectory(), fileName);
+    if (!LoadDescriptors(path))
+        diagnostic("descriptor file unusable: %s\n", descriptorError().c_str());
+}
+
+int CDevice::SetAdHocNetwork(const AdHocParam&)
+{
+    return 0;
+}
+int CDevice::GetAdHocNetwork(AdHocParam&)
+{
+    return 0;
+}
+int CDevice::SetRecvWithSrcAddr(int)
+{
+    return 0;
+}
+int CDevice::GetRecvWithSrcAddr(int*)
+{
+    return 0;
+}
+int CDevice::SetSendWithDestAddr(int)
+{
+    return 0;
+}
+int CDevice::GetSendWithDestAddr(int*)
+{
+    return 0;
+}
+int CDevice::ReadRouteTable(uint16_t, RouteTable*, bool)
+{
+    return 0;
+}
+int CDevice::SetRouteTable(uint16_t, const RouteTable&)
+{
+    return 0;
+}
+int CDevice::SendUnicast(uint16_t, const uint8_t*, int)
+{
+    return 0;
+}
+int CDevice::SendBroadcast(const uint8_t*, int)
+{
+    return 0;
+}
+int CDevice::SetPasswordEnable(int)
+{
+    return 0;
+}
+int CDevice::Login(const char*)
+{
+    return 0;
+}
+int CDevice::GetLogined(int*)
+{
+    return 0;
+}
+int CDevice::SearchNearNetwork(int, int)
+{
+    return -1;
+}
+int CDevice::GetNearNetwork(int, NearNetworkInfo*)
+{
+    return 0;
+}
+int CDevice::TmpSetDestAddr(uint16_t)
+{
+    return 0;
+}
+int CDevice::TmpRestoreDestAddr()
+{
+    return 0;
+}
+int CDevice::GetRssi(int*, int*, int)
+{
+    return 0;
+}
+int CDevice::SetSecretKey(const SecretKeyParam&)
+{
+    return 0;
+}
+int CDevice::GetSecretKey(SecretKeyParam&)
+{
+    return 0;
+}
+int CDevice::Backup(const char*, ProgressCallback)
+{
+    return 0;
+}
+int CDevice::Restore(const char*, ProgressCallback)
+{
+    return 0;
+}
+int CDevice::TopologyByBroadcast(TopologyNode*, int, int, int*)
+{
+    return 0;
+}
+int CDevice::TopologyByAddress(uint16_t, TopologyNode*, int, int*)
+{
+    return 0;
+}
+void CDevice::StopTopology()
+{
+}
+int CDevice::AlterGroup(int, int, GroupList*)
+{
+    return 0;
+}
+int CDevice::SetBlacklistEnable(int)
+{
+    return 0;
+}
+int CDevice::GetBlacklistEnable(int*)
+{
+    return 0;
+}
+int CDevice::AlterBlacklist(int, int, int, BlacklistTable*)
+{
+    return 0;
+}
+int CDevice::SetWhitelistEnable(int)
+{
+    return 0;
+}
+int CDevice::GetWhitelistEnable(int*)
+{
+    return 0;
+}
+int CDevice::AlterWhitelist(int, const uint8_t*, WhitelistTable*)
+{
+    return 0;
+}
+
+} // namespace radiocore
