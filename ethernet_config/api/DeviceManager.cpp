@@ -1,0 +1,162 @@
+#include "api/DeviceManager.h"
+
+#include "api/BindAddress.h"
+#include "api/Logger.h"
+#include "api/ResultCode.h"
+#include "device/DeviceFactory.h"
+#include "transport/SearchReply.h"
+
+#include <platform/clock.h>
+
+#include <algorithm>
+
+namespace lansetup {
+
+const std::vector<int>& DeviceManager::knownTypes()
+{
+    static const std::vector<int> kTypes = { 160, 144, 128, 136, 96, 106, 37, 34, 51, 100, 112, 238 };
+    return kTypes;
+}
+
+DeviceManager::DeviceManager()
+{
+    Logger::instance().setFileName("LanSetup.log");
+}
+
+DeviceManager::~DeviceManager() = default;
+
+DeviceManager& DeviceManager::instance()
+{
+    static DeviceManager manager;
+    return manager;
+}
+
+void DeviceManager::prepareSearchTransport(const std::string& target)
+{
+    std::string bind = bindAddress();
+    if (m_searchTransport && target == m_searchTarget && bind == m_searchBind)
+        return;
+    m_searchTransport = std::make_unique<UdpClient>(target, kSearchPort, bind);
+    m_searchTarget = target;
+    m_searchBind = bind;
+}
+
+int DeviceManager::search(int timeoutMs, const std::string& target)
+{
+    prepareSearchTransport(target);
+    // Late answers to an earlier search are not this search's answers.
+    m_searchTransport->ClearRecvBuffer();
+    if (!m_searchTransport->Send(kSearchRequest, sizeof(kSearchRequest), kSearchSendTimeoutMs)) {
+        m_lastError = kCommunicationError;
+        return kCommunicationError;
+    }
+    bool broadcast = target == kBroadcastTarget;
+    uint64_t start = platform::monotonicMs();
+    for (;;) {
+        int64_t elapsed = static_cast<int64_t>(platform::monotonicMs() - start);
+        if (elapsed >= timeoutMs)
+            break;
+        std::vector<uint8_t> buffer(kSearchBufferSize, 0);
+        long count = m_searchTransport->Recv(buffer.data(), buffer.size(), static_cast<int>(timeoutMs - elapsed));
+        if (count > 0)
+            handleReply(buffer.data(), static_cast<size_t>(count), broadcast);
+        else if (count < 0)
+            platform::sleepMs(Communication::kSliceMs); // a broken socket must not spin
+    }
+    m_lastError = kSuccess;
+    return kSuccess;
+}
+
+bool DeviceManager::handleReply(const uint8_t* data, size_t length, bool broadcast)
+{
+    for (int code : knownTypes()) {
+        auto trial = CreateDevice(code);
+        SearchInfo info;
+        info.broadcast = broadcast;
+        if (trial && trial->ParseSearchedDevInfo(data, length, info)) {
+            addFromSearch(info);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DeviceManager::addFromSearch(const SearchInfo& info)
+{
+    auto device = CreateDevice(info.deviceType);
+    if (!device)
+        return;
+    std::lock_guard lock(m_listMutex);
+    for (const auto& listed : m_devices)
+        if (listed->IsSameDevice(info))
+            return;
+    device->ApplySearchInfo(info);
+    m_devices.push_back(std::move(device));
+}
+
+int DeviceManager::count() const
+{
+    std::lock_guard lock(m_listMutex);
+    return static_cast<int>(m_devices.size());
+}
+
+Device* DeviceManager::at(int index) const
+{
+    std::lock_guard lock(m_listMutex);
+    if (index < 0 || static_cast<size_t>(index) >= m_devices.size())
+        return nullptr;
+    return m_devices[static_cast<size_t>(index)].get();
+}
+
+void DeviceManager::clear()
+{
+    std::vector<std::unique_ptr<Device>> gone;
+    {
+        std::lock_guard lock(m_listMutex);
+        gone.swap(m_devices);
+    }
+}
+
+Device* DeviceManager::add(int typeCode)
+{
+    auto device = CreateDevice(typeCode);
+    if (!device)
+        return nullptr;
+    std::lock_guard lock(m_listMutex);
+    m_devices.push_back(std::move(device));
+    return m_devices.back().get();
+}
+
+bool DeviceManager::remove(NX_HANDLE handle)
+{
+    std::unique_ptr<Device> gone;
+    {
+        std::lock_guard lock(m_listMutex);
+        auto it = std::find_if(
+            m_devices.begin(), m_devices.end(), [&](const auto& device) { return device.get() == handle; });
+        if (it == m_devices.end())
+            return false;
+        gone = std::move(*it);
+        m_devices.erase(it);
+    }
+    return true;
+}
+
+Device* DeviceManager::find(NX_HANDLE handle) const
+{
+    std::lock_guard lock(m_listMutex);
+    for (const auto& device : m_devices)
+        if (device.get() == handle)
+            return device.get();
+    return nullptr;
+}
+
+void DeviceManager::stop(NX_HANDLE handle)
+{
+    std::lock_guard lock(m_listMutex);
+    for (const auto& device : m_devices)
+        if (device.get() == handle)
+            device->Stop();
+}
+
+} // namespace lansetup

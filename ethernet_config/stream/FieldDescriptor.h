@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lansetup {
+
+// How a field's bytes become a property text and back.
+enum class FieldKind : uint8_t {
+    UInt8 = 1, // decimal
+    UInt16 = 2, // big-endian, decimal
+    Int32 = 3, // big-endian, decimal of the signed value
+    Float = 4, // IEEE single, little-endian, "%g"
+    Text = 5, // bytes up to the first NUL
+    HexBytes = 6, // "%02X" per byte, blank separated
+    Ipv4 = 7, // "%d.%d.%d.%d"
+    Mac = 8, // "%02X:%02X:%02X:%02X:%02X:%02X"
+};
+
+struct FieldDescriptor {
+    std::string name;
+    uint8_t page;
+    size_t offset;
+    size_t length;
+    FieldKind kind;
+};
+
+// Longest text a decoded field may give.
+constexpr size_t kMaxFieldText = 1024;
+
+// Renders the field found at `field` (its length bytes are readable).
+std::string decodeField(FieldKind kind, const uint8_t* field, size_t length);
+
+// Writes `text` into the field's bytes as its kind says. Hex tokens stop at the
+// first bad token; unparsed address parts are 0.
+void encodeField(FieldKind kind, const std::string& text, uint8_t* field, size_t length);
+
+// Six MAC bytes from "AA:BB:..." (unparsed parts 0).
+void parseMac(const std::string& text, uint8_t* mac);
+
+} // namespace lansetup
