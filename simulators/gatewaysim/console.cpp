@@ -1,0 +1,107 @@
+#include "console.h"
+
+#include "simulator.h"
+
+#include <fcntl.h>
+#include <json/json.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace gatewaysim {
+
+namespace {
+
+constexpr size_t kMaxCommand = 4096;
+
+std::string compactJson(const Json::Value& value)
+{
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, value);
+}
+
+} // namespace
+
+Console::~Console()
+{
+    if (m_watching)
+        m_sim.loop().remove(STDIN_FILENO);
+}
+
+void Console::watch()
+{
+    int flags = fcntl(STDIN_FILENO, F_GETFL);
+    // Plain files and closed input cannot be watched; the simulator then just runs.
+    if (flags < 0 || fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK) != 0)
+        return;
+    m_watching = m_sim.loop().add(STDIN_FILENO, EPOLLIN, [this](uint32_t) { readInput(); });
+}
+
+void Console::readInput()
+{
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(STDIN_FILENO, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return;
+        if (n == 0) {
+            m_sim.loop().remove(STDIN_FILENO);
+            m_watching = false;
+            return;
+        }
+        m_pending.append(buffer, static_cast<size_t>(n));
+        size_t nl;
+        while ((nl = m_pending.find('\n')) != std::string::npos) {
+            std::string line = m_pending.substr(0, nl);
+            m_pending.erase(0, nl + 1);
+            std::string answer = execute(line);
+            if (!answer.empty())
+                m_sim.logger().line(answer);
+        }
+        if (m_pending.size() > kMaxCommand) {
+            m_pending.clear();
+            m_sim.logger().line("error command too long");
+        }
+    }
+}
+
+std::string Console::execute(const std::string& rawLine)
+{
+    std::string line = rawLine;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.pop_back();
+    size_t space = line.find(' ');
+    std::string command = line.substr(0, space);
+    std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+    if (command.empty())
+        return "";
+    if (command == "quit") {
+        m_sim.quit();
+        return "ok";
+    }
+    if (command == "state") {
+        DeviceHost* device = m_sim.findDevice(argument);
+        if (!device)
+            return "error unknown device " + argument;
+        return "state " + argument + " " + compactJson(device->gateway.state());
+    }
+    if (command == "fault") {
+        if (argument == "none") {
+            m_sim.faults().clear();
+            return "ok";
+        }
+        std::string error;
+        auto fault = parseFault(argument, &error);
+        if (!fault)
+            return "error " + error;
+        m_sim.faults().add(*fault);
+        return "ok";
+    }
+    return "error unknown command " + command + " (state <ip>, fault <spec>, fault none, quit)";
+}
+
+} // namespace gatewaysim

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "device_config.h"
+#include "pages.h"
+#include "stream_protocol.h"
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gatewaysim {
+
+// The state and behaviour of one simulated device, free of sockets: it takes
+// request bytes and gives answer bytes, so the network side stays apart.
+class Gateway {
+public:
+    explicit Gateway(DeviceConfig config);
+
+    const DeviceConfig& config() const { return m_config; }
+    const Family& family() const { return *m_config.family; }
+
+    // The search answer; `wrong` makes one that fails the client's check.
+    std::vector<uint8_t> searchReply(bool wrong) const;
+
+    // A datagram on UDP 8801 or 8810: the request when it is one this device
+    // takes (its family's form, its MAC), else nothing and `why`.
+    std::optional<Request> accept(uint16_t port, const uint8_t* data, size_t len, std::string* why) const;
+
+    struct Outcome {
+        std::optional<std::vector<uint8_t>> reply;
+        std::string problem; // set when the request could not be carried out
+    };
+    Outcome apply(const Request& request);
+
+    // The configuration password the device checks (field "PASS" of page 0).
+    std::string password() const;
+    bool hasAtService() const { return isConverter(family()) && m_config.configPort != 0; }
+    void enterBootloader() { m_upgradeMode = true; }
+    // Converters take firmware on TCP 6854 after the start command or the AT
+    // session; one reporting configuration port 0 is always waiting for it.
+    bool acceptsUpload() const;
+    void recordUpload(uint64_t size, uint64_t hash, const std::vector<uint8_t>& head);
+
+    Json::Value state() const;
+
+    static constexpr size_t kUploadHexLimit = 64;
+
+private:
+    DeviceConfig m_config;
+    PageMap m_pages;
+    PageMap m_factoryPages;
+    bool m_upgradeMode = false;
+    int m_restarts = 0;
+    int m_factoryResets = 0;
+    int m_pageWrites = 0;
+    int m_uploads = 0;
+    uint64_t m_uploadSize = 0;
+    uint64_t m_uploadHash = 0;
+    std::vector<uint8_t> m_uploadHead;
+};
+
+} // namespace gatewaysim

@@ -1,0 +1,34 @@
+#include "logger.h"
+
+#include "hex.h"
+
+#include <cstdio>
+
+namespace gatewaysim {
+
+void Logger::traffic(
+    const char* direction, const std::string& ip, uint16_t port, const uint8_t* data, size_t len, bool stream)
+{
+    if (m_quiet)
+        return;
+    size_t shown = stream && len > kMaxTcpDump ? kMaxTcpDump : len;
+    std::string text = std::string(direction) + " " + ip + ":" + std::to_string(port) + " " + toHex(data, shown, true);
+    if (shown < len)
+        text += " +" + std::to_string(len - shown);
+    line(text);
+}
+
+void Logger::line(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void Logger::diag(const std::string& text)
+{
+    std::fprintf(stderr, "gatewaysim: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace gatewaysim

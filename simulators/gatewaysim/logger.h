@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace gatewaysim {
+
+// Traffic lines and command answers go to standard output, one flushed line
+// each; diagnostics go to standard error.
+class Logger {
+public:
+    explicit Logger(bool quiet)
+        : m_quiet(quiet)
+    {
+    }
+
+    // "rx 127.0.0.2:8801 00 02 00 02 ..." with the device's own address and port.
+    // TCP segments show at most kMaxTcpDump bytes, then "+<n>" for the rest.
+    void traffic(const char* direction, const std::string& ip, uint16_t port, const uint8_t* data, size_t len,
+        bool stream = false);
+    void line(const std::string& text);
+    void diag(const std::string& text);
+
+    static constexpr size_t kMaxTcpDump = 4096;
+
+private:
+    bool m_quiet;
+};
+
+} // namespace gatewaysim

@@ -1,0 +1,68 @@
+#include "net.h"
+
+#include <arpa/inet.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace gatewaysim {
+
+namespace {
+
+platform::Socket bound(int type, const std::string& ip, uint16_t port, bool reuse, std::string* error)
+{
+    platform::Socket sock(::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    sockaddr_in addr {};
+    int one = 1;
+    if (!sock.valid() || !platform::makeAddress(ip, port, &addr)
+        || (reuse && setsockopt(sock.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)) != 0)
+        || ::bind(sock.fd(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        *error = std::string("cannot bind ") + (type == SOCK_STREAM ? "TCP " : "UDP ") + ip + ":" + std::to_string(port)
+            + ": " + std::strerror(errno);
+        return platform::Socket();
+    }
+    return sock;
+}
+
+} // namespace
+
+platform::Socket openUdp(const std::string& ip, uint16_t port, bool shared, std::string* error)
+{
+    // Device sockets are not shared: a second simulator on the same address
+    // fails at once instead of quietly taking half of the traffic.
+    return bound(SOCK_DGRAM, ip, port, shared, error);
+}
+
+platform::Socket openTcpListener(const std::string& ip, uint16_t port, std::string* error)
+{
+    platform::Socket sock = bound(SOCK_STREAM, ip, port, true, error);
+    if (sock.valid() && ::listen(sock.fd(), 16) != 0) {
+        *error = "cannot listen on TCP " + ip + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        return platform::Socket();
+    }
+    return sock;
+}
+
+std::string endpointText(const sockaddr_in& addr)
+{
+    return platform::addressText(addr.sin_addr) + ":" + std::to_string(ntohs(addr.sin_port));
+}
+
+bool allowedPeer(const sockaddr_in& peer, bool anyAddress)
+{
+    uint32_t ip = ntohl(peer.sin_addr.s_addr);
+    return (ip >> 24) == 127 || (anyAddress && (ip >> 16) == ((10u << 8) | 213u));
+}
+
+void raiseFileLimit()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+} // namespace gatewaysim

@@ -1,0 +1,101 @@
+#include "options.h"
+
+#include "family.h"
+
+#include <arpa/inet.h>
+
+namespace gatewaysim {
+
+std::string usageText()
+{
+    return "usage: gatewaysim [--scenario FILE] [--count N] [--first-ip 127.0.0.2] [--any-address]\n"
+           "                  [--fault SPEC]... [--quiet] [--help]\n"
+           "\n"
+           "Plays Ethernet gateways and serial-Ethernet converters on loopback addresses.\n"
+           "Device k binds the k-th address from --first-ip (or its scenario address) on\n"
+           "UDP 8800 (search), 8801 (configuration pages), 8810 (converter factory reset),\n"
+           "TCP 6854 (firmware upload) and, for converters, TCP <configuration port> (AT\n"
+           "commands). A search sent to 127.255.255.255:8800 reaches every device.\n"
+           "\n"
+           "  --scenario FILE   devices from a JSON file (see README.md); default: one of\n"
+           "                    each family: "
+        + familyNames()
+        + "\n"
+          "  --count N         play N devices (1-"
+        + std::to_string(kMaxCount)
+        + "), cycling the scenario's\n"
+          "                    devices with their own addresses, MACs and names\n"
+          "  --first-ip IP     first address handed out (default 127.0.0.2)\n"
+          "  --any-address     one device bound to 0.0.0.0 on its ports (for broadcast\n"
+          "                    tests inside a network namespace); it reports its\n"
+          "                    scenario address, or --first-ip\n"
+          "  --fault SPEC      inject a fault (repeatable):\n"
+        + kFaultGrammar
+        + "  --quiet           no rx/tx traffic lines\n"
+          "\n"
+          "Prints \"gatewaysim ready <N>\" once every socket is bound, then one line per\n"
+          "datagram or TCP segment: \"rx|tx <device ip>:<device port> <hex bytes>\".\n"
+          "Standard input takes one command per line, each answered by one line:\n"
+          "  state <ip>     -> state <ip> <JSON of the device's identity, pages, counters>\n"
+          "  fault <SPEC>   -> ok      (fault none clears every fault)\n"
+          "  quit           -> the program ends (so do SIGTERM and SIGINT)\n";
+}
+
+namespace {
+
+bool parseCount(const std::string& text, int* count)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *count = std::stoi(text);
+    return *count >= 1 && *count <= kMaxCount;
+}
+
+} // namespace
+
+ParseResult parseOptions(int argc, char** argv, Options* options, std::string* error)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        std::string value = hasValue ? argv[i + 1] : "";
+        if (arg == "--help" || arg == "-h")
+            return ParseResult::Help;
+        if (arg == "--any-address" || arg == "--quiet") {
+            (arg == "--quiet" ? options->quiet : options->anyAddress) = true;
+            continue;
+        }
+        if (arg != "--scenario" && arg != "--count" && arg != "--first-ip" && arg != "--fault") {
+            *error = "unknown option " + arg;
+            return ParseResult::Error;
+        }
+        if (!hasValue) {
+            *error = arg + " needs a value";
+            return ParseResult::Error;
+        }
+        ++i;
+        in_addr addr {};
+        if (arg == "--scenario") {
+            options->scenario = value;
+        } else if (arg == "--count") {
+            if (!parseCount(value, &options->count)) {
+                *error = "--count must be a number from 1 to " + std::to_string(kMaxCount);
+                return ParseResult::Error;
+            }
+        } else if (arg == "--first-ip") {
+            if (inet_pton(AF_INET, value.c_str(), &addr) != 1) {
+                *error = "--first-ip must be an IPv4 address";
+                return ParseResult::Error;
+            }
+            options->firstIp = value;
+        } else {
+            auto fault = parseFault(value, error);
+            if (!fault)
+                return ParseResult::Error;
+            options->faults.push_back(*fault);
+        }
+    }
+    return ParseResult::Run;
+}
+
+} // namespace gatewaysim

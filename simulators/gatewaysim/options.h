@@ -1,0 +1,26 @@
+#pragma once
+
+#include "fault.h"
+
+#include <string>
+#include <vector>
+
+namespace gatewaysim {
+
+struct Options {
+    std::string scenario;
+    int count = 0;
+    std::string firstIp = "127.0.0.2";
+    bool anyAddress = false;
+    std::vector<Fault> faults;
+    bool quiet = false;
+};
+
+enum class ParseResult { Run, Help, Error };
+
+ParseResult parseOptions(int argc, char** argv, Options* options, std::string* error);
+std::string usageText();
+
+constexpr int kMaxCount = 4096;
+
+} // namespace gatewaysim

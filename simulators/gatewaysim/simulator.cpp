@@ -1,0 +1,231 @@
+#include "simulator.h"
+
+#include "console.h"
+#include "net.h"
+#include "tcp_service.h"
+
+#include <arpa/inet.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace gatewaysim {
+
+namespace {
+
+constexpr uint16_t kSearchPort = 8800;
+constexpr uint16_t kConfigPort = 8801;
+constexpr uint16_t kResetPort = 8810;
+constexpr size_t kReplyBurst = 32;
+constexpr int kBurstGapMs = 1;
+
+} // namespace
+
+Simulator::Simulator(const Options& options, const std::vector<DeviceConfig>& devices)
+    : m_options(options)
+    , m_logger(options.quiet)
+{
+    for (const auto& fault : options.faults)
+        m_faults.add(fault);
+    for (const auto& config : devices) {
+        auto host = std::make_unique<DeviceHost>(config);
+        host->ipText = config.ip;
+        inet_pton(AF_INET, config.ip.c_str(), &host->ip);
+        m_devices.push_back(std::move(host));
+    }
+}
+
+Simulator::~Simulator() = default;
+
+bool Simulator::start(std::string* error)
+{
+    if (!m_loop.ok()) {
+        *error = "cannot create the event loop";
+        return false;
+    }
+    raiseFileLimit();
+    m_tcp = std::make_unique<TcpService>(*this);
+    for (auto& device : m_devices) {
+        if (!bindDevice(*device, error) || !m_tcp->listen(*device, error))
+            return false;
+    }
+    if (!m_options.anyAddress) {
+        m_broadcast = openUdp("127.255.255.255", kSearchPort, true, error);
+        if (!m_broadcast.valid() || !watchUdp(*m_devices.front(), m_broadcast.fd(), 0))
+            return false;
+    }
+    m_console = std::make_unique<Console>(*this);
+    m_console->watch();
+    if (!watchSignals()) {
+        *error = "cannot watch SIGTERM and SIGINT";
+        return false;
+    }
+    return true;
+}
+
+bool Simulator::bindDevice(DeviceHost& device, std::string* error)
+{
+    std::string bindIp = m_options.anyAddress ? "0.0.0.0" : device.ipText;
+    const struct {
+        platform::Socket DeviceHost::*socket;
+        uint16_t port;
+    } kPorts[] = { { &DeviceHost::search, kSearchPort }, { &DeviceHost::config, kConfigPort },
+        { &DeviceHost::reset, kResetPort } };
+    for (const auto& p : kPorts) {
+        device.*p.socket = openUdp(bindIp, p.port, false, error);
+        if (!(device.*p.socket).valid())
+            return false;
+        if (!watchUdp(device, (device.*p.socket).fd(), p.port)) {
+            *error = "cannot watch a socket";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Simulator::watchUdp(DeviceHost& device, int fd, uint16_t port)
+{
+    // Port 0 marks the shared loopback broadcast socket: every device hears it.
+    DeviceHost* owner = port == 0 ? nullptr : &device;
+    return m_loop.add(fd, EPOLLIN, [this, fd, owner, port](uint32_t) { readDatagrams(fd, owner, port); });
+}
+
+bool Simulator::watchSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0)
+        return false;
+    m_signals = platform::Socket(signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC));
+    return m_signals.valid() && m_loop.add(m_signals.fd(), EPOLLIN, [this](uint32_t) { quit(); });
+}
+
+int Simulator::run()
+{
+    m_logger.line("gatewaysim ready " + std::to_string(m_devices.size()));
+    return m_loop.run() ? 0 : 1;
+}
+
+DeviceHost* Simulator::findDevice(const std::string& ip)
+{
+    for (auto& device : m_devices)
+        if (device->ipText == ip)
+            return device.get();
+    return nullptr;
+}
+
+void Simulator::readDatagrams(int fd, DeviceHost* device, uint16_t port)
+{
+    static uint8_t buffer[65536];
+    for (;;) {
+        sockaddr_in peer {};
+        socklen_t peerLen = sizeof(peer);
+        ssize_t n = recvfrom(fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&peer), &peerLen);
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                m_logger.diag(std::string("receive failed: ") + std::strerror(errno));
+            if (errno != EINTR)
+                return;
+            continue;
+        }
+        if (!allowedPeer(peer, m_options.anyAddress)) {
+            m_logger.diag("ignored a datagram from " + endpointText(peer) + ": outside the simulated networks");
+            continue;
+        }
+        auto len = static_cast<size_t>(n);
+        if (device) {
+            handleDatagram(*device, port, buffer, len, peer);
+            continue;
+        }
+        for (auto& each : m_devices)
+            handleDatagram(*each, kSearchPort, buffer, len, peer);
+    }
+}
+
+void Simulator::handleDatagram(
+    DeviceHost& device, uint16_t port, const uint8_t* data, size_t len, const sockaddr_in& peer)
+{
+    m_logger.traffic("rx", device.ipText, port, data, len);
+    if (port != kSearchPort) {
+        handleConfigRequest(device, port, data, len, peer);
+    } else if (isSearchRequest(data, len)) {
+        answerSearch(device, peer);
+    } else {
+        m_logger.diag(
+            device.ipText + ": ignored a datagram on port 8800 from " + endpointText(peer) + ": not a search request");
+    }
+}
+
+void Simulator::answerSearch(DeviceHost& device, const sockaddr_in& peer)
+{
+    if (m_faults.takeSilence(device.ip))
+        return;
+    ReplyFault fault = m_faults.takeReplyFaults(device.ip);
+    queueReply(
+        { device.search.fd(), &device, kSearchPort, peer, device.gateway.searchReply(fault.wrong) }, fault.delayMs);
+}
+
+void Simulator::handleConfigRequest(
+    DeviceHost& device, uint16_t port, const uint8_t* data, size_t len, const sockaddr_in& peer)
+{
+    std::string why;
+    auto request = device.gateway.accept(port, data, len, &why);
+    if (!request) {
+        m_logger.diag(device.ipText + ": ignored a datagram on port " + std::to_string(port) + ": " + why);
+        return;
+    }
+    if (m_faults.takeSilence(device.ip))
+        return;
+    Gateway::Outcome outcome = device.gateway.apply(*request);
+    if (!outcome.problem.empty())
+        m_logger.diag(device.ipText + ": " + outcome.problem);
+    if (!outcome.reply)
+        return;
+    ReplyFault fault = m_faults.takeReplyFaults(device.ip);
+    if (fault.wrong)
+        outcome.reply->pop_back(); // shorter than the page plus its frame
+    int fd = port == kResetPort ? device.reset.fd() : device.config.fd();
+    queueReply({ fd, &device, port, peer, std::move(*outcome.reply) }, fault.delayMs);
+}
+
+void Simulator::queueReply(PendingReply reply, int delayMs)
+{
+    if (delayMs > 0) {
+        m_loop.addTimer(delayMs, [this, reply = std::move(reply)]() mutable { queueReply(std::move(reply), 0); });
+        return;
+    }
+    m_replies.push_back(std::move(reply));
+    if (!m_flushScheduled) {
+        m_flushScheduled = true;
+        m_loop.addTimer(0, [this] { flushReplies(); });
+    }
+}
+
+void Simulator::flushReplies()
+{
+    m_flushScheduled = false;
+    for (size_t sent = 0; sent < kReplyBurst && !m_replies.empty(); ++sent) {
+        PendingReply& r = m_replies.front();
+        ssize_t n = sendto(
+            r.fd, r.bytes.data(), r.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&r.peer), sizeof(r.peer));
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS || errno == EINTR))
+            break; // the system is busy: the same answer goes again with the next burst
+        if (n < 0)
+            m_logger.diag(r.device->ipText + ": send to " + endpointText(r.peer) + " failed: " + std::strerror(errno));
+        else
+            m_logger.traffic("tx", r.device->ipText, r.port, r.bytes.data(), r.bytes.size());
+        m_replies.pop_front();
+    }
+    if (!m_replies.empty()) {
+        m_flushScheduled = true;
+        m_loop.addTimer(kBurstGapMs, [this] { flushReplies(); });
+    }
+}
+
+} // namespace gatewaysim

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "device_host.h"
+#include "event_loop.h"
+#include "fault.h"
+#include "logger.h"
+#include "options.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gatewaysim {
+
+class Console;
+class TcpService;
+
+// Binds every device's sockets, answers their UDP traffic and hands TCP to
+// TcpService and standard input to Console, all on one event loop.
+class Simulator {
+public:
+    Simulator(const Options& options, const std::vector<DeviceConfig>& devices);
+    ~Simulator();
+
+    bool start(std::string* error);
+    // Prints the ready line and serves until quit, SIGTERM or SIGINT.
+    int run();
+
+    DeviceHost* findDevice(const std::string& ip);
+    FaultSet& faults() { return m_faults; }
+    Logger& logger() { return m_logger; }
+    EventLoop& loop() { return m_loop; }
+    bool anyAddress() const { return m_options.anyAddress; }
+    void quit() { m_loop.quit(); }
+
+private:
+    struct PendingReply {
+        int fd;
+        DeviceHost* device;
+        uint16_t port;
+        sockaddr_in peer;
+        std::vector<uint8_t> bytes;
+    };
+
+    bool bindDevice(DeviceHost& device, std::string* error);
+    bool watchUdp(DeviceHost& device, int fd, uint16_t port);
+    bool watchSignals();
+    void readDatagrams(int fd, DeviceHost* device, uint16_t port);
+    void handleDatagram(DeviceHost& device, uint16_t port, const uint8_t* data, size_t len, const sockaddr_in& peer);
+    void answerSearch(DeviceHost& device, const sockaddr_in& peer);
+    void handleConfigRequest(
+        DeviceHost& device, uint16_t port, const uint8_t* data, size_t len, const sockaddr_in& peer);
+    void queueReply(PendingReply reply, int delayMs);
+    void flushReplies();
+
+    Options m_options;
+    Logger m_logger;
+    EventLoop m_loop;
+    FaultSet m_faults;
+    std::vector<std::unique_ptr<DeviceHost>> m_devices;
+    platform::Socket m_broadcast; // 127.255.255.255:8800, shared by every simulator
+    platform::Socket m_signals;
+    std::unique_ptr<TcpService> m_tcp;
+    std::unique_ptr<Console> m_console;
+    // Answers leave in small bursts so that hundreds of devices answering one
+    // search do not overrun the client's receive buffer.
+    std::deque<PendingReply> m_replies;
+    bool m_flushScheduled = false;
+};
+
+} // namespace gatewaysim
