@@ -145,13 +145,18 @@ bool StreamConfigDevice::loadPage(uint8_t page)
     return true;
 }
 
+void StreamConfigDevice::applyFirmwareLayout()
+{
+    if (adjustLayout(m_identity.firmware))
+        rebuildTables();
+}
+
 bool StreamConfigDevice::LoadInfo()
 {
     clearStop();
     if (!IsConnected())
         return fail(kNotConnected);
-    if (adjustLayout(m_identity.firmware))
-        rebuildTables();
+    applyFirmwareLayout();
     m_properties.clear();
     for (const auto& entry : m_pages) {
         if (!loadPage(entry.first))

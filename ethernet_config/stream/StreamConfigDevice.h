@@ -38,6 +38,8 @@ public:
     const std::map<uint8_t, std::vector<uint8_t>>& pages() const { return m_pages; }
     bool loaded() const { return m_loaded; }
 
+    // Adopts the page layout of the identity's firmware version (first step of a load).
+    void applyFirmwareLayout();
     // Decodes one read reply into properties and the page buffer (false: wrong form
     // or a field outside the page).
     bool decodeReadReply(uint8_t page, const uint8_t* data, size_t length);
