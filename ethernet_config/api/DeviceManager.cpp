@@ -9,6 +9,7 @@
 #include <platform/clock.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace lansetup {
 
@@ -51,13 +52,15 @@ int DeviceManager::search(int timeoutMs, const std::string& target)
         return kCommunicationError;
     }
     bool broadcast = target == kBroadcastTarget;
-    uint64_t start = platform::monotonicMs();
+    // A fine clock, so the call never ends even a fraction of a millisecond early.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        int64_t elapsed = static_cast<int64_t>(platform::monotonicMs() - start);
-        if (elapsed >= timeoutMs)
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
             break;
         std::vector<uint8_t> buffer(kSearchBufferSize, 0);
-        long count = m_searchTransport->Recv(buffer.data(), buffer.size(), static_cast<int>(timeoutMs - elapsed));
+        int wait = static_cast<int>((left.count() + 999) / 1000);
+        long count = m_searchTransport->Recv(buffer.data(), buffer.size(), wait);
         if (count > 0)
             handleReply(buffer.data(), static_cast<size_t>(count), broadcast);
         else if (count < 0)
