@@ -2,15 +2,12 @@
 
 #include "property/PropertyIds.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 
 namespace radiocore {
 
@@ -230,31 +227,13 @@ void copyText(char* field, size_t fieldSize, std::string_view text)
 
 bool CPropertyFactory::LoadDescriptors(const std::string& path)
 {
-    struct Cached {
-        std::shared_ptr<const DescriptorTree> tree;
-        struct timespec modified;
-        off_t size;
-    };
-    static std::mutex cacheMutex; // guards cache
-    static std::map<std::string, Cached> cache;
-
     m_descriptorError.clear();
-    m_tree.reset();
-    struct stat st { };
-    bool exists = ::stat(path.c_str(), &st) == 0;
-    std::lock_guard<std::mutex> lock(cacheMutex);
-    auto it = cache.find(path);
-    if (exists && it != cache.end() && it->second.size == st.st_size && it->second.modified.tv_sec == st.st_mtim.tv_sec
-        && it->second.modified.tv_nsec == st.st_mtim.tv_nsec) {
-        m_tree = it->second.tree;
-        return true;
-    }
-    auto tree = std::make_shared<DescriptorTree>();
-    if (!tree->load(path, &m_descriptorError))
+    auto tree = std::make_unique<DescriptorTree>();
+    if (!tree->load(path, &m_descriptorError)) {
+        m_tree.reset();
         return false;
-    m_tree = tree;
-    if (exists)
-        cache[path] = Cached { tree, st.st_mtim, st.st_size };
+    }
+    m_tree = std::move(tree);
     return true;
 }
 

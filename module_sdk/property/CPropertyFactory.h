@@ -23,8 +23,7 @@ public:
     CPropertyFactory(const CPropertyFactory&) = delete;
     CPropertyFactory& operator=(const CPropertyFactory&) = delete;
 
-    // Reads a descriptor file (and its chain). Devices of one family share the
-    // parsed file: it is read again only when it changed on disk.
+    // Reads a descriptor file (and its chain); false leaves no descriptors.
     bool LoadDescriptors(const std::string& path);
     const Descriptor* FindDescriptor(std::string_view name) const;
 
@@ -51,7 +50,7 @@ public:
     const std::string& descriptorError() const { return m_descriptorError; }
 
 private:
-    std::shared_ptr<const DescriptorTree> m_tree;
+    std::unique_ptr<const DescriptorTree> m_tree;
     std::map<int, PropertyItem> m_properties;
     std::string m_descriptorError;
 };

@@ -19,6 +19,8 @@ public:
     bool ok() const { return m_master >= 0; }
     const std::string& slavePath() const { return m_slavePath; }
     int masterFd() const { return m_master; }
+    // A descriptor of the slave side, for reading its line settings.
+    int slaveFd() const { return m_slaveKeeper; }
 
     bool writeMaster(const std::vector<uint8_t>& bytes);
     // Reads what arrives within timeoutMs, stopping early after `expected` bytes.
