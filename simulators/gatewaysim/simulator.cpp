@@ -120,6 +120,14 @@ DeviceHost* Simulator::findDevice(const std::string& ip)
     return nullptr;
 }
 
+bool Simulator::silenced(const DeviceHost& device)
+{
+    if (!m_faults.takeSilence(device.ip))
+        return false;
+    m_logger.diag(device.ipText + ": request dropped (silence)");
+    return true;
+}
+
 void Simulator::readDatagrams(int fd, DeviceHost* device, uint16_t port)
 {
     static uint8_t buffer[65536];
@@ -164,7 +172,7 @@ void Simulator::handleDatagram(
 
 void Simulator::answerSearch(DeviceHost& device, const sockaddr_in& peer)
 {
-    if (m_faults.takeSilence(device.ip))
+    if (silenced(device))
         return;
     ReplyFault fault = m_faults.takeReplyFaults(device.ip);
     queueReply(
@@ -180,7 +188,7 @@ void Simulator::handleConfigRequest(
         m_logger.diag(device.ipText + ": ignored a datagram on port " + std::to_string(port) + ": " + why);
         return;
     }
-    if (m_faults.takeSilence(device.ip))
+    if (silenced(device))
         return;
     Gateway::Outcome outcome = device.gateway.apply(*request);
     if (!outcome.problem.empty())

@@ -29,6 +29,8 @@ public:
 
     DeviceHost* findDevice(const std::string& ip);
     FaultSet& faults() { return m_faults; }
+    // True (and logged) when a silence fault swallows this device's request.
+    bool silenced(const DeviceHost& device);
     Logger& logger() { return m_logger; }
     EventLoop& loop() { return m_loop; }
     bool anyAddress() const { return m_options.anyAddress; }

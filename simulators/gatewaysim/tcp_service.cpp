@@ -123,7 +123,7 @@ void TcpService::onAtData(Connection& c, const uint8_t* data, size_t len)
 {
     Gateway& gateway = c.device->gateway;
     AtSession::Result result = c.at.feed(data, len, gateway.password());
-    if (!result.commands || m_sim.faults().takeSilence(c.device->ip))
+    if (!result.commands || m_sim.silenced(*c.device))
         return;
     ReplyFault fault = m_sim.faults().takeReplyFaults(c.device->ip);
     if (fault.wrong) {
@@ -167,10 +167,8 @@ void TcpService::finishUpload(uint64_t id)
         close(id, "upload of " + size + " refused: the device is not waiting for firmware");
         return;
     }
-    if (m_sim.faults().takeSilence(c.device->ip)) {
-        m_sim.logger().diag(c.device->ipText + ": upload of " + size + " left unanswered (silence)");
+    if (m_sim.silenced(*c.device))
         return;
-    }
     ReplyFault fault = m_sim.faults().takeReplyFaults(c.device->ip);
     if (!fault.wrong)
         gateway.recordUpload(c.uploadSize, c.uploadHash, c.uploadHead);
