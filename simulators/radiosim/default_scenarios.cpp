@@ -1,0 +1,59 @@
+// The built-in networks, in the scenario format (see README.md).
+#include "scenario.h"
+
+namespace radiosim {
+
+namespace {
+
+const char* const kZigbee = R"({
+  "description": "A QorMesh coordinator with routers and end devices; one router on channel 15.",
+  "family": "zigbee",
+  "local": {
+    "workType": "QorMesh", "role": "coordinator", "name": "Coordinator", "password": "40517",
+    "address": "0x0000", "channel": 20, "panId": "0x1A2B", "workSetting": 0,
+    "destAddr": "0x0001", "power": 4, "destGroup": 1, "baudRate": 3, "serialInterval": 10,
+    "firmware": "0x0105",
+    "keys": {"1": "5A 69 67 42 65 65 41 6C 6C 69 61 6E 63 65 30 39",
+             "2": "01 03 05 07 09 0B 0D 0F 00 02 04 06 08 0A 0C 0D"},
+    "groups": [1],
+    "rssi": [-40, -42],
+    "neighbours": [{"address": "0x0001", "lqi": 220}, {"address": "0x0002", "lqi": 180}],
+    "backupImage": 300
+  },
+  "remotes": [
+    {"workType": "QorMesh", "role": "router", "name": "Router-1", "address": "0x0001", "channel": 20,
+     "panId": "0x1A2B", "workSetting": 1, "power": 4, "baudRate": 3, "firmware": "0x0105", "rssi": [-48, -50],
+     "neighbours": [{"address": "0x0000", "lqi": 220}, {"address": "0x0002", "lqi": 150},
+                    {"address": "0x0003", "lqi": 200}]},
+    {"workType": "QorMesh", "role": "router", "name": "Router-2", "address": "0x0002", "channel": 20,
+     "panId": "0x1A2B", "workSetting": 1, "power": 4, "baudRate": 3, "firmware": "0x0105", "rssi": [-61, -63],
+     "neighbours": [{"address": "0x0000", "lqi": 180}, {"address": "0x0001", "lqi": 150},
+                    {"address": "0x0004", "lqi": 170}]},
+    {"workType": "QorMesh", "role": "enddevice", "name": "EndDevice-3", "address": "0x0003", "channel": 20,
+     "panId": "0x1A2B", "workSetting": 2, "power": 2, "baudRate": 3, "firmware": "0x0105", "rssi": [-70, -72],
+     "neighbours": [{"address": "0x0001", "lqi": 200}]},
+    {"workType": "QorMesh", "role": "enddevice", "name": "EndDevice-4", "address": "0x0004", "channel": 20,
+     "panId": "0x1A2B", "workSetting": 2, "power": 2, "baudRate": 3, "firmware": "0x0105", "rssi": [-75, -77],
+     "neighbours": [{"address": "0x0002", "lqi": 170}]},
+    {"workType": "QorMesh", "role": "router", "name": "Router-15", "address": "0x0010", "channel": 15,
+     "panId": "0x3C4D", "workSetting": 1, "power": 4, "baudRate": 3, "firmware": "0x0104", "rssi": [-66, -68]}
+  ],
+  "nearbyNetworks": [
+    {"network": "0x3C4D", "panId": "0x3C4D", "channel": 15, "rssi": -66, "allowJoin": true},
+    {"network": "0x5E6F", "panId": "0x5E6F", "channel": 25, "rssi": -83, "allowJoin": false}
+  ]
+})";
+
+} // namespace
+
+const char* defaultScenario(Family family)
+{
+    switch (family) {
+    case Family::Zigbee: return kZigbee;
+    case Family::Lora:
+    case Family::Trm57x: break;
+    }
+    return kZigbee;
+}
+
+} // namespace radiosim

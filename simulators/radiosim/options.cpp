@@ -1,0 +1,180 @@
+#include "options.h"
+
+#include "bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace radiosim {
+
+namespace {
+
+bool readPort(const std::string& text, uint16_t* out)
+{
+    long long value = 0;
+    if (!parseNumberText(text, &value) || value < 0 || value > 65535)
+        return false;
+    *out = static_cast<uint16_t>(value);
+    return true;
+}
+
+bool readUdp(const std::string& text, Options* out)
+{
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos || !readPort(text.substr(colon + 1), &out->udpPort))
+        return false;
+    out->udpGroup = text.substr(0, colon);
+    return !out->udpGroup.empty();
+}
+
+// Options that take a value; returns false with a message when the value is bad.
+bool takeValue(const std::string& name, const std::string& value, Options* out, std::string* error)
+{
+    long long number = 0;
+    if (name == "--pty") {
+        out->link = Options::LinkKind::Pty;
+        out->ptyPath = value;
+    } else if (name == "--tcp") {
+        out->link = Options::LinkKind::Tcp;
+        if (!readPort(value, &out->tcpPort))
+            return *error = "--tcp needs a port number (0 picks a free one)", false;
+    } else if (name == "--udp") {
+        out->link = Options::LinkKind::Udp;
+        if (!readUdp(value, out))
+            return *error = "--udp needs GROUP:PORT, such as 239.255.0.1:5000", false;
+    } else if (name == "--scenario") {
+        out->scenarioPath = value;
+    } else if (name == "--family") {
+        out->family = familyFromName(value);
+        if (!out->family)
+            return *error = "--family needs zigbee, lora or trm57x", false;
+    } else if (name == "--fault") {
+        out->faults.push_back(value);
+    } else if (name == "--xmodem") {
+        if (value != "crc" && value != "sum")
+            return *error = "--xmodem needs crc or sum", false;
+        out->overrides.xmodemCrc = value == "crc";
+    } else if (name == "--backup-block") {
+        if (value != "128" && value != "1024")
+            return *error = "--backup-block needs 128 or 1024", false;
+        out->overrides.backupBlockSize = std::stoul(value);
+    } else if (name == "--latency") {
+        if (!parseNumberText(value, &number) || number < 0 || number > 10000)
+            return *error = "--latency needs milliseconds (0 to 10000)", false;
+        out->latencyMs = static_cast<uint32_t>(number);
+    } else {
+        return *error = "unknown option " + name + " (see --help)", false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseOptions(int argc, char** argv, Options* out, std::string* error)
+{
+    static const char* const kWithValue[]
+        = { "--pty", "--tcp", "--udp", "--scenario", "--family", "--fault", "--xmodem", "--backup-block", "--latency" };
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            out->help = true;
+        } else if (name == "--quiet") {
+            out->quiet = true;
+        } else if (std::find_if(std::begin(kWithValue), std::end(kWithValue), [&](const char* n) { return name == n; })
+            != std::end(kWithValue)) {
+            if (i + 1 >= argc)
+                return *error = name + " needs a value", false;
+            if (!takeValue(name, argv[++i], out, error))
+                return false;
+        } else {
+            return *error = "unknown option " + name + " (see --help)", false;
+        }
+    }
+    return true;
+}
+
+const char* helpText()
+{
+    return R"(radiosim: a virtual wireless module network for RadioDesk and its tests.
+
+It behaves like a local module wired to a serial port (or reached through a
+TCP/UDP gateway) together with the remote modules that module reaches over
+the air.
+
+Usage:
+  radiosim [--pty PATH | --tcp PORT | --udp GROUP:PORT] [--scenario FILE]
+           [--family zigbee|lora|trm57x] [--fault SPEC]... [--xmodem crc|sum]
+           [--backup-block 128|1024] [--latency MS] [--quiet] [--help]
+
+Link (one at a time):
+  (default)        a new pseudo-terminal; its slave path is printed
+  --pty PATH       the same, and PATH is made a symbolic link to the slave
+                   (an old link there is replaced; removed again on exit)
+  --tcp PORT       listen on 127.0.0.1:PORT (0 picks a free port); a new
+                   client replaces the connected one
+  --udp GROUP:PORT join the multicast group on the loopback interface, take
+                   requests on PORT and answer the sender with unicast
+
+When ready, one line is printed:  radiosim ready <endpoint>
+where endpoint is the pty path (or PATH), "tcp 127.0.0.1:<port>" or
+"udp <group>:<port>". Every frame is logged as "rx <HEX>" or "tx <HEX>"
+(upper-case hex bytes, single blanks) unless --quiet. Diagnostics go to
+standard error.
+
+Network:
+  --scenario FILE  the network described in a JSON file (README.md in the
+                   source folder documents the format; example_scenario.json)
+  --family NAME    the built-in network of a family when no file is given
+                   (default zigbee: a QorMesh coordinator 0x0000 on channel
+                   20, PAN 0x1A2B, with routers and end devices, one router on
+                   channel 15, and two nearby networks)
+  --xmodem MODE    how the module receives files: crc (starts with "C") or
+                   sum (starts with NAK); overrides the scenario
+  --backup-block N block size of backups the module sends (128 or 1024)
+  --latency MS     the module's time to answer (default 5)
+
+Scenario file (JSON):
+  {"family": "zigbee", "xmodem": "crc", "backupBlock": 128,
+   "local": MODULE, "remotes": [MODULE, ...],
+   "nearbyNetworks": [{"network": "0x3C4D", "panId": "0x3C4D",
+                       "channel": 15, "rssi": -66, "allowJoin": true}]}
+  ZigBee MODULE: "workType" (QorMesh, SwiftBee, DozeBee, QORNET), "variant"
+  (SwiftBee type code 3), "role" (coordinator, router, enddevice), "marker",
+  "firmware", every configuration field by name ("name", "password",
+  "workSetting", "channel", "panId", "address", "mac", "destAddr", "destMac",
+  "power", "baudRate", ... as listed in README.md), "passwordEnabled",
+  "keys" {"1": "16 hex bytes", "2": ...}, "groups" [..], "blacklistEnabled",
+  "blacklist" [{"panId", "channelMask"}], "whitelistEnabled", "whitelist"
+  ["MAC", ..], "routes" {"0x0003": [hops]}, "rssi" n or [a, b], "adHoc"
+  {"enable", "option"}, "neighbours" [{"address", "lqi"}], "backupImage"
+  (a size, or hex bytes). Numbers are JSON numbers or texts ("0x1A2B").
+
+Faults (--fault, repeatable, or the fault command):
+  SPEC = KIND[=VALUE][:CMD][:once]
+  garbage   four junk bytes (00 FF 13 37) in front of the reply
+  split     the reply written in two parts about 30 ms apart
+  fail      a failure status (01, or a failed result kind) where the reply
+            has a status
+  silence   no reply at all (and no transfer)
+  delay=MS  the reply MS milliseconds later
+  xnak[=N]  transfers: answer NAK to the first arrival of block N (default 1)
+  xdrop[=N] transfers: leave the first arrival of block N unanswered
+  xcancel[=N] transfers: cancel with CAN CAN at block N
+  xnakstart transfers: start with NAK (checksum) instead of "C"
+  CMD limits the fault to replies to that command byte (hex, such as D1);
+  "once" limits it to the next reply it changes. Examples: garbage:D1,
+  delay=500, silence:D5:once, split:D1:once, xnak=2.
+
+Commands on standard input (one per line, one answer line each):
+  fault SPEC | fault none   add a fault / clear all faults -> ok
+  state                     -> state <compact JSON of the whole network>
+  set JSON                  change modules: {"local": {...}, "remotes":
+                            {"0x0002": {...}}, "currentChannel": 15} -> ok
+  dump-image PATH           write the last received image (firmware or
+                            restore) to PATH -> ok
+  quit                      -> ok, and exit 0
+End of input does not stop the simulator; SIGTERM and SIGINT do (exit 0).
+)";
+}
+
+} // namespace radiosim

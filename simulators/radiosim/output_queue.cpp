@@ -1,0 +1,22 @@
+#include "output_queue.h"
+
+namespace radiosim {
+
+std::optional<uint64_t> OutputQueue::nextDue() const
+{
+    if (m_items.empty())
+        return std::nullopt;
+    return m_items.begin()->first;
+}
+
+std::vector<Bytes> OutputQueue::takeDue(uint64_t nowMs)
+{
+    std::vector<Bytes> due;
+    auto end = m_items.upper_bound(nowMs);
+    for (auto it = m_items.begin(); it != end; ++it)
+        due.push_back(std::move(it->second));
+    m_items.erase(m_items.begin(), end);
+    return due;
+}
+
+} // namespace radiosim

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "frame.h"
+#include "response.h"
+
+#include <json/value.h>
+
+namespace radiosim {
+
+// Settings of the whole simulated network that the command line may override.
+struct NetworkOptions {
+    bool xmodemCrc = true; // module-side receiver starts with "C" (else NAK: checksum)
+    size_t backupBlockSize = 128; // blocks the module sends a backup in (128 or 1024)
+};
+
+// A module family: the local module on the link and the remote modules it
+// reaches over the air. It knows where its requests end and answers them.
+class Responder : public FrameRules {
+public:
+    virtual Response handle(const Frame& frame, uint64_t nowMs) = 0;
+    // The whole network as JSON (the `state` command).
+    virtual Json::Value state() const = 0;
+    // Changes modules as the JSON says (the `set` command); throws ScenarioError.
+    virtual void change(const Json::Value& changes) = 0;
+    // The image received last (firmware or restore), if any.
+    virtual const Bytes* lastImage() const = 0;
+};
+
+} // namespace radiosim

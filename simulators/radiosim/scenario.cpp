@@ -1,0 +1,71 @@
+#include "scenario.h"
+
+#include "json_object.h"
+#include "zigbee_responder.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace radiosim {
+
+namespace {
+
+constexpr const char* kFamilyNames[] = { "zigbee", "lora", "trm57x" };
+
+NetworkOptions readOptions(JsonObject& root, const ScenarioOverrides& overrides)
+{
+    NetworkOptions options;
+    std::string mode = root.text("xmodem", 8, "crc");
+    if (mode != "crc" && mode != "sum")
+        throw ScenarioError("xmodem: \"crc\" or \"sum\" is expected");
+    options.xmodemCrc = overrides.xmodemCrc.value_or(mode == "crc");
+    long long block = root.number("backupBlock", 128, 1024, 128);
+    if (block != 128 && block != 1024)
+        throw ScenarioError("backupBlock: 128 or 1024 is expected");
+    options.backupBlockSize = overrides.backupBlockSize.value_or(static_cast<size_t>(block));
+    return options;
+}
+
+} // namespace
+
+std::optional<Family> familyFromName(const std::string& name)
+{
+    for (size_t i = 0; i < std::size(kFamilyNames); ++i) {
+        if (name == kFamilyNames[i])
+            return static_cast<Family>(i);
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<Responder> makeResponder(const Json::Value& root, const ScenarioOverrides& overrides)
+{
+    JsonObject obj(root, "scenario");
+    obj.take("description");
+    std::string name = obj.text("family", 16, "zigbee");
+    std::optional<Family> family = familyFromName(name);
+    if (!family)
+        throw ScenarioError("family: \"" + name + "\" is not zigbee, lora or trm57x");
+    NetworkOptions options = readOptions(obj, overrides);
+    if (!obj.has("local"))
+        throw ScenarioError("local: the local module is missing");
+    std::unique_ptr<Responder> responder;
+    switch (*family) {
+    case Family::Zigbee: responder = ZigbeeResponder::fromScenario(obj, options); break;
+    case Family::Lora:
+    case Family::Trm57x: throw ScenarioError("family: " + name + " networks are not available yet");
+    }
+    obj.rejectUnknownKeys();
+    return responder;
+}
+
+std::unique_ptr<Responder> loadScenarioFile(const std::string& path, const ScenarioOverrides& overrides)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ScenarioError(path + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return makeResponder(parseJson(text.str(), path), overrides);
+}
+
+} // namespace radiosim

@@ -1,0 +1,246 @@
+#include "simulator.h"
+
+#include "diagnostics.h"
+#include "json_object.h"
+
+#include "platform/clock.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+namespace radiosim {
+
+namespace {
+
+// Writes the file next to its place and renames it over, so a reader never sees half.
+bool saveFile(const std::string& path, const Bytes& bytes)
+{
+    std::string temporary = path + ".tmp-" + std::to_string(getpid());
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (out.fail() || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const sigset_t& blockStopSignals()
+{
+    static sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    return signals;
+}
+
+Simulator::Simulator(
+    std::unique_ptr<Link> link, std::unique_ptr<Responder> responder, FaultPlan faults, SimulatorOptions options)
+    : m_link(std::move(link))
+    , m_responder(std::move(responder))
+    , m_faults(std::move(faults))
+    , m_options(options)
+    , m_parser(*m_responder)
+{
+    m_signalFd = signalfd(-1, &blockStopSignals(), SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+Simulator::~Simulator()
+{
+    if (m_signalFd >= 0)
+        ::close(m_signalFd);
+}
+
+int Simulator::run()
+{
+    m_now = platform::monotonicMs();
+    printLine("radiosim ready " + m_link->endpoint());
+    while (!m_quit) {
+        std::vector<pollfd> fds;
+        fds.push_back({ m_signalFd, POLLIN, 0 });
+        fds.push_back({ m_controlOpen ? STDIN_FILENO : -1, POLLIN, 0 });
+        m_link->addPollFds(fds);
+        if (poll(fds.data(), fds.size(), pollTimeout()) < 0 && errno != EINTR) {
+            diagnostic("poll failed");
+            return 1;
+        }
+        m_now = platform::monotonicMs();
+        if (fds[0].revents)
+            break;
+        if (fds[1].revents)
+            readControl();
+        Bytes received;
+        if (!m_link->receive(received)) {
+            diagnostic("the link failed");
+            return 1;
+        }
+        if (!received.empty())
+            onReceived(received);
+        if (m_transfer)
+            m_transfer->tick(m_now, *this);
+        if (m_transfer && m_transfer->done())
+            m_transfer.reset();
+        parseFrames(m_now - m_lastReceived >= m_options.staleMs);
+        writeDue();
+    }
+    return 0;
+}
+
+int Simulator::pollTimeout() const
+{
+    std::optional<uint64_t> wake = m_output.nextDue();
+    auto earliest = [&wake](uint64_t at) { wake = wake ? std::min(*wake, at) : at; };
+    if (m_parser.pending())
+        earliest(m_lastReceived + m_options.staleMs);
+    if (m_transfer && m_transfer->deadline())
+        earliest(*m_transfer->deadline());
+    if (!wake)
+        return -1;
+    return *wake <= m_now ? 0 : static_cast<int>(std::min<uint64_t>(*wake - m_now, 60000));
+}
+
+void Simulator::onReceived(const Bytes& bytes)
+{
+    m_lastReceived = m_now;
+    if (m_transfer) {
+        logBytes("rx", bytes);
+        m_transfer->feed(bytes, m_now, *this);
+        return;
+    }
+    m_parser.feed(bytes);
+    parseFrames(false);
+}
+
+void Simulator::parseFrames(bool lineQuiet)
+{
+    while (!m_transfer) {
+        std::optional<Frame> frame = m_parser.next(lineQuiet);
+        if (!frame)
+            return;
+        logBytes("rx", frame->bytes);
+        if (frame->malformed)
+            diagnostic(frame->kind == FrameKind::Junk ? "junk bytes skipped" : "malformed frame ignored");
+        answer(*frame);
+    }
+}
+
+void Simulator::answer(const Frame& frame)
+{
+    Response response = m_responder->handle(frame, m_now);
+    schedule(std::move(response), frame.command());
+}
+
+void Simulator::schedule(Response response, std::optional<uint8_t> command)
+{
+    m_faults.apply(command, response);
+    uint64_t due = m_now + m_options.latencyMs;
+    for (auto& write : response.writes) {
+        due += write.gapMs;
+        m_output.push(due, std::move(write.bytes));
+    }
+    if (response.transfer)
+        startTransfer(std::move(response.transfer));
+}
+
+void Simulator::startTransfer(std::unique_ptr<Transfer> transfer)
+{
+    m_transfer = std::move(transfer);
+    m_transfer->start(m_now, *this);
+    Bytes rest = m_parser.takeRest();
+    if (!rest.empty())
+        m_transfer->feed(rest, m_now, *this);
+}
+
+void Simulator::writeDue()
+{
+    for (const Bytes& bytes : m_output.takeDue(m_now)) {
+        logBytes("tx", bytes);
+        m_link->send(bytes);
+    }
+}
+
+void Simulator::send(Bytes bytes, uint32_t delayMs)
+{
+    m_output.push(m_now + m_options.latencyMs + delayMs, std::move(bytes));
+}
+
+void Simulator::note(const std::string& line)
+{
+    printLine(line);
+}
+
+void Simulator::readControl()
+{
+    char buffer[4096];
+    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+    if (n <= 0) {
+        // End of input does not end the simulator; only quit or a signal does.
+        m_controlOpen = n < 0 && errno == EINTR;
+        return;
+    }
+    m_controlBuffer.append(buffer, static_cast<size_t>(n));
+    size_t end;
+    while ((end = m_controlBuffer.find('\n')) != std::string::npos) {
+        std::string line = m_controlBuffer.substr(0, end);
+        m_controlBuffer.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        control(line);
+    }
+}
+
+void Simulator::control(const std::string& line)
+{
+    size_t space = line.find(' ');
+    std::string word = line.substr(0, space);
+    std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
+    std::string error;
+    if (word == "quit") {
+        printLine("ok");
+        m_quit = true;
+    } else if (word == "fault") {
+        printLine(m_faults.add(argument, &error) ? "ok" : "error " + error);
+    } else if (word == "state") {
+        printLine("state " + compactJson(m_responder->state()));
+    } else if (word == "set") {
+        try {
+            m_responder->change(parseJson(argument, "set"));
+            printLine("ok");
+        } catch (const ScenarioError& e) {
+            printLine(std::string("error ") + e.what());
+        }
+    } else if (word == "dump-image") {
+        const Bytes* image = m_responder->lastImage();
+        if (!image)
+            printLine("error no image received yet");
+        else
+            printLine(saveFile(argument, *image) ? "ok" : "error cannot write " + argument);
+    } else if (!word.empty()) {
+        printLine("error unknown command \"" + word + "\" (fault, state, set, dump-image, quit)");
+    }
+}
+
+void Simulator::logBytes(const char* direction, std::span<const uint8_t> bytes)
+{
+    if (!m_options.quiet && !bytes.empty())
+        printLine(std::string(direction) + " " + hexText(bytes));
+}
+
+void Simulator::printLine(const std::string& line)
+{
+    std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace radiosim

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "fault_plan.h"
+#include "frame_parser.h"
+#include "links.h"
+#include "output_queue.h"
+#include "responder.h"
+#include "transfer.h"
+
+#include <signal.h>
+
+#include <memory>
+#include <string>
+
+namespace radiosim {
+
+struct SimulatorOptions {
+    bool quiet = false; // no rx/tx lines
+    uint32_t latencyMs = 5; // a module's time to answer
+    uint32_t staleMs = 300; // an unfinished frame is dropped after this pause
+};
+
+// Holds SIGTERM and SIGINT for the event loop (so the program can clean up)
+// and ignores SIGPIPE. Call it first thing; the simulator calls it again.
+const sigset_t& blockStopSignals();
+
+// The event loop: reads requests from the link, lets the responder answer them,
+// writes the answers when they are due (through the fault plan), serves a
+// transfer when one owns the line, and takes control commands on standard input.
+class Simulator : private TransferIo {
+public:
+    Simulator(
+        std::unique_ptr<Link> link, std::unique_ptr<Responder> responder, FaultPlan faults, SimulatorOptions options);
+    ~Simulator() override;
+
+    // Serves until `quit`, SIGTERM or SIGINT. Returns the exit code.
+    int run();
+
+private:
+    void onReceived(const Bytes& bytes);
+    void parseFrames(bool lineQuiet);
+    void answer(const Frame& frame);
+    void schedule(Response response, std::optional<uint8_t> command);
+    void startTransfer(std::unique_ptr<Transfer> transfer);
+    void writeDue();
+    int pollTimeout() const;
+    void readControl();
+    void control(const std::string& line);
+    void logBytes(const char* direction, std::span<const uint8_t> bytes);
+    void printLine(const std::string& line);
+
+    // TransferIo
+    void send(Bytes bytes, uint32_t delayMs) override;
+    void note(const std::string& line) override;
+
+    std::unique_ptr<Link> m_link;
+    std::unique_ptr<Responder> m_responder;
+    FaultPlan m_faults;
+    SimulatorOptions m_options;
+    FrameParser m_parser;
+    OutputQueue m_output;
+    std::unique_ptr<Transfer> m_transfer;
+    uint64_t m_now = 0;
+    uint64_t m_lastReceived = 0;
+    int m_signalFd = -1;
+    bool m_controlOpen = true;
+    std::string m_controlBuffer;
+    bool m_quit = false;
+};
+
+} // namespace radiosim

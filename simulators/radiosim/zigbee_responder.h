@@ -1,0 +1,113 @@
+#pragma once
+
+#include "responder.h"
+#include "zigbee_module.h"
+
+#include <optional>
+#include <vector>
+
+namespace radiosim {
+
+class JsonObject;
+
+struct NearbyNetwork {
+    uint16_t network = 0;
+    uint16_t panId = 0;
+    uint8_t channel = 0;
+    int8_t rssi = 0;
+    bool allowJoin = false;
+};
+
+// A ZigBee network: the local module on the link (index 0) and the remote
+// modules it reaches. A remote module answers only while the local module's
+// current channel is its channel.
+class ZigbeeResponder : public Responder {
+public:
+    ZigbeeResponder(std::vector<ZigbeeModule> modules, std::vector<NearbyNetwork> nearby, NetworkOptions options);
+    static std::unique_ptr<ZigbeeResponder> fromScenario(JsonObject& root, const NetworkOptions& options);
+
+    bool accepts(FrameKind kind) const override;
+    LengthAnswer requestLength(FrameKind kind, std::span<const uint8_t> bytes) const override;
+    Response handle(const Frame& frame, uint64_t nowMs) override;
+    Json::Value state() const override;
+    void change(const Json::Value& changes) override;
+    const Bytes* lastImage() const override { return m_lastImage ? &*m_lastImage : nullptr; }
+
+private:
+    using Request = std::span<const uint8_t>;
+    using Handler = Response (ZigbeeResponder::*)(Request request, ZigbeeModule& target);
+    struct Command {
+        uint8_t code;
+        uint8_t length; // whole request; 0: set by the addressed module (D6)
+        uint8_t workTypes; // work types that know the command
+        bool addressed; // Ah Al at bytes 4 and 5 choose the module
+        Handler handler;
+    };
+    static const Command kConfigCommands[];
+    static const Command kExtensionCommands[];
+    static const Command* findCommand(FrameKind kind, uint8_t code);
+
+    ZigbeeModule& local() { return m_modules.front(); }
+    const ZigbeeModule* reachable(uint16_t address) const;
+    ZigbeeModule* reachable(uint16_t address);
+    std::vector<ZigbeeModule*> onCurrentChannel(bool withLocal);
+    bool isLocal(const ZigbeeModule& module) const { return &module == &m_modules.front(); }
+    void restart(ZigbeeModule& module);
+
+    // Configuration frames (zigbee_responder.cpp).
+    Response readConfig(Request request, ZigbeeModule& target);
+    Response writeConfig(Request request, ZigbeeModule& target);
+    Response setChannel(Request request, ZigbeeModule& target);
+    Response reset(Request request, ZigbeeModule& target);
+    Response factoryReset(Request request, ZigbeeModule& target);
+    Response adHoc(Request request, ZigbeeModule& target);
+    Response search(Request request, ZigbeeModule& target);
+    Response passwordSwitch(Request request, ZigbeeModule& target);
+    Response login(Request request, ZigbeeModule& target);
+    Response writeKey(Request request, ZigbeeModule& target);
+    Response readKey(Request request, ZigbeeModule& target);
+
+    // Groups and lists (zigbee_responder_lists.cpp).
+    Response group(Request request, ZigbeeModule& target);
+    Response blacklistSwitch(Request request, ZigbeeModule& target);
+    Response blacklistChange(Request request, ZigbeeModule& target);
+    Response whitelistSwitch(Request request, ZigbeeModule& target);
+    Response whitelistChange(Request request, ZigbeeModule& target);
+
+    // Extension frames (zigbee_responder_extension.cpp).
+    Response tempDestination(Request request, ZigbeeModule& target);
+    Response tempSendMode(Request request, ZigbeeModule& target);
+    Response tempRecvFormat(Request request, ZigbeeModule& target);
+    Response signalSwiftBee(Request request, ZigbeeModule& target);
+    Response signalQorMesh(Request request, ZigbeeModule& target);
+    Response nearbyNetworks(Request request, ZigbeeModule& target);
+    Response topology(Request request, ZigbeeModule& target);
+    Bytes nodeReport(const ZigbeeModule& module) const;
+
+    // Network data frames of QORNET (zigbee_responder_netdata.cpp).
+    Response netData(Request request);
+    Response unicast(Request request);
+    Response readRoute(Request request);
+    Response setRoute(Request request);
+    Response broadcast(Request request);
+    std::vector<uint16_t> detectRoute(uint16_t target);
+
+    std::vector<ZigbeeModule> m_modules;
+    std::vector<NearbyNetwork> m_nearby;
+    NetworkOptions m_options;
+    uint8_t m_currentChannel = 0; // the local module's channel, or the one D2 switched it to
+    std::optional<uint16_t> m_tempDestination;
+    std::optional<uint8_t> m_tempSendMode;
+    std::optional<uint8_t> m_tempRecvFormat;
+    std::optional<Bytes> m_lastImage;
+};
+
+// Reply headers.
+Bytes configHead(uint8_t command);
+Bytes extensionHead(uint8_t command);
+
+// Reads or writes an on/off switch: mode 00 reads, 01 writes `value` (refused
+// while the module is locked). Returns the status byte.
+uint8_t switchCommand(bool& setting, uint8_t mode, uint8_t value, bool locked);
+
+} // namespace radiosim

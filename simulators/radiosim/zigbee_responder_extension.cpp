@@ -1,0 +1,129 @@
+// Extension frames (DE DF EF): temporary settings, signal strength, nearby
+// networks and topology reports.
+#include "zigbee_responder.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace radiosim {
+
+namespace {
+
+constexpr uint32_t kMaxScanMs = 10000;
+constexpr size_t kReportsPerWrite = 3;
+constexpr size_t kReportBytesPerWrite = 600;
+constexpr uint32_t kReportGapMs = 40;
+constexpr size_t kMaxNeighboursReported = 255;
+
+} // namespace
+
+Response ZigbeeResponder::tempDestination(Request request, ZigbeeModule&)
+{
+    m_tempDestination = be16(request, 4);
+    Bytes reply = extensionHead(0xD2);
+    reply.push_back(kStatusOk);
+    return Response::reply(std::move(reply), 4);
+}
+
+Response ZigbeeResponder::tempSendMode(Request request, ZigbeeModule&)
+{
+    m_tempSendMode = request[4];
+    Bytes reply = extensionHead(0xD9);
+    reply.push_back(kStatusOk);
+    return Response::reply(std::move(reply), 4);
+}
+
+Response ZigbeeResponder::tempRecvFormat(Request request, ZigbeeModule&)
+{
+    m_tempRecvFormat = request[6];
+    Bytes reply = extensionHead(0xF3);
+    append(reply, request.subspan(4, 2));
+    reply.push_back(kStatusOk);
+    return Response::reply(std::move(reply), 6);
+}
+
+// One raw byte from which the reader takes raw / 3 - 95 as the RSSI.
+Response ZigbeeResponder::signalSwiftBee(Request request, ZigbeeModule& target)
+{
+    Bytes reply = extensionHead(0xDA);
+    append(reply, request.subspan(4, 2));
+    reply.push_back(static_cast<uint8_t>(std::clamp((target.rssi[0] + 95) * 3, 0, 255)));
+    return Response::reply(std::move(reply));
+}
+
+Response ZigbeeResponder::signalQorMesh(Request request, ZigbeeModule& target)
+{
+    Bytes reply = extensionHead(0xDE);
+    append(reply, request.subspan(4, 2));
+    reply.push_back(static_cast<uint8_t>(target.rssi[0]));
+    reply.push_back(static_cast<uint8_t>(target.rssi[1]));
+    return Response::reply(std::move(reply));
+}
+
+// The module scans each channel of the mask (bit 0 = channel 11) for the given
+// time, then answers with the networks it heard.
+Response ZigbeeResponder::nearbyNetworks(Request request, ZigbeeModule&)
+{
+    uint16_t mask = be16(request, 6);
+    uint32_t perChannelMs = be16(request, 8);
+    std::vector<const NearbyNetwork*> heard;
+    for (const auto& n : m_nearby) {
+        if (mask & (1u << (n.channel - kFirstChannel)))
+            heard.push_back(&n);
+    }
+    Bytes reply = extensionHead(0xDD);
+    append(reply, request.subspan(4, 2));
+    reply.push_back(static_cast<uint8_t>(heard.size()));
+    for (const NearbyNetwork* n : heard) {
+        appendBe16(reply, n->network);
+        appendBe16(reply, n->panId);
+        reply.push_back(n->channel);
+        reply.push_back(static_cast<uint8_t>(n->rssi));
+        reply.push_back(n->allowJoin ? 1 : 0);
+    }
+    Response response = Response::reply(std::move(reply));
+    response.writes.front().gapMs = std::min(kMaxScanMs, perChannelMs * std::popcount(mask));
+    return response;
+}
+
+Bytes ZigbeeResponder::nodeReport(const ZigbeeModule& module) const
+{
+    Bytes report = extensionHead(0xF5);
+    appendBe16(report, module.address());
+    report.push_back(module.role);
+    appendBe16(report, 0x0000);
+    size_t count = std::min(module.neighbours.size(), kMaxNeighboursReported);
+    report.push_back(static_cast<uint8_t>(count));
+    for (size_t i = 0; i < count; ++i) {
+        appendBe16(report, module.neighbours[i].address);
+        report.push_back(module.neighbours[i].lqi);
+    }
+    return report;
+}
+
+// FF FF 01: every node on the channel reports, a few reports per write, and
+// the stream just ends. Ah Al 00: that one node reports.
+Response ZigbeeResponder::topology(Request request, ZigbeeModule&)
+{
+    uint16_t address = be16(request, 4);
+    if (address != 0xFFFF || request[6] != 0x01) {
+        const ZigbeeModule* node = request[6] == 0x00 ? reachable(address) : nullptr;
+        return node ? Response::reply(nodeReport(*node)) : Response::none();
+    }
+    Response response;
+    size_t inWrite = 0;
+    for (const ZigbeeModule* node : onCurrentChannel(true)) {
+        Bytes report = nodeReport(*node);
+        bool full = inWrite == kReportsPerWrite
+            || (!response.writes.empty() && response.writes.back().bytes.size() + report.size() > kReportBytesPerWrite);
+        if (response.writes.empty() || full) {
+            response.writes.push_back(ReplyWrite::after(response.writes.empty() ? 0 : kReportGapMs));
+            inWrite = 0;
+        }
+        append(response.writes.back().bytes, report);
+        ++inWrite;
+    }
+    return response;
+}
+
+} // namespace radiosim

@@ -1,0 +1,125 @@
+// Groups, black list and white list of a QorMesh module.
+#include "zigbee_responder.h"
+
+#include <algorithm>
+
+namespace radiosim {
+
+namespace {
+
+// List operations as the requests carry them.
+constexpr uint8_t kListGet = 0;
+constexpr uint8_t kListAdd = 1;
+constexpr uint8_t kListClear = 2;
+constexpr uint8_t kListDelete = 3;
+
+// What a module has room for (each list's reply must fit the reader's buffer).
+constexpr size_t kMaxGroups = 16;
+constexpr size_t kMaxBlacklist = 32;
+constexpr size_t kMaxWhitelist = 256;
+
+// Applies one list operation. An added entry that matches an existing one
+// (same()) replaces it. Returns the status byte.
+template <typename T, typename Same>
+uint8_t changeList(std::vector<T>& list, uint8_t operation, const T& entry, bool locked, size_t capacity, Same same)
+{
+    if (operation == kListGet)
+        return kStatusOk;
+    if (locked)
+        return kStatusFail;
+    auto found = std::find_if(list.begin(), list.end(), [&](const T& e) { return same(e, entry); });
+    switch (operation) {
+    case kListAdd:
+        if (found != list.end())
+            *found = entry;
+        else if (list.size() < capacity)
+            list.push_back(entry);
+        else
+            return kStatusFail;
+        return kStatusOk;
+    case kListClear: list.clear(); return kStatusOk;
+    case kListDelete:
+        if (found == list.end())
+            return kStatusFail;
+        list.erase(found);
+        return kStatusOk;
+    default: return kStatusFail;
+    }
+}
+
+} // namespace
+
+Response ZigbeeResponder::group(Request request, ZigbeeModule& target)
+{
+    uint8_t operation = request[6];
+    uint16_t number = be16(request, 7);
+    uint8_t status = changeList(
+        target.groups, operation, number, target.locked(), kMaxGroups, [](uint16_t a, uint16_t b) { return a == b; });
+    Bytes reply = configHead(0xC2);
+    append(reply, request.subspan(4, 3));
+    reply.push_back(static_cast<uint8_t>(target.groups.size()));
+    for (uint16_t g : target.groups)
+        appendBe16(reply, g);
+    reply.push_back(status);
+    size_t statusAt = reply.size() - 1;
+    return Response::reply(std::move(reply), statusAt);
+}
+
+Response ZigbeeResponder::blacklistSwitch(Request request, ZigbeeModule& target)
+{
+    uint8_t status = switchCommand(target.blacklistEnabled, request[6], request[7], target.locked());
+    Bytes reply = configHead(0xF7);
+    append(reply, request.subspan(4, 2));
+    reply.push_back(target.blacklistEnabled ? 1 : 0);
+    reply.push_back(status);
+    return Response::reply(std::move(reply), 7);
+}
+
+// Entries are a PAN ID and a channel mask; a delete names only the PAN ID.
+Response ZigbeeResponder::blacklistChange(Request request, ZigbeeModule& target)
+{
+    uint8_t operation = request[6];
+    BlacklistEntry entry { be16(request, 7), be16(request, 9) };
+    uint8_t status = changeList(target.blacklist, operation, entry, target.locked(), kMaxBlacklist,
+        [](const BlacklistEntry& a, const BlacklistEntry& b) { return a.panId == b.panId; });
+    Bytes reply = configHead(0xF8);
+    append(reply, request.subspan(4, 3));
+    reply.push_back(static_cast<uint8_t>(target.blacklist.size()));
+    for (const auto& e : target.blacklist) {
+        appendBe16(reply, e.panId);
+        appendBe16(reply, e.channelMask);
+    }
+    reply.push_back(status);
+    size_t statusAt = reply.size() - 1;
+    return Response::reply(std::move(reply), statusAt);
+}
+
+Response ZigbeeResponder::whitelistSwitch(Request request, ZigbeeModule& target)
+{
+    uint8_t status = switchCommand(target.whitelistEnabled, request[4], request[5], target.locked());
+    Bytes reply = configHead(0x20);
+    reply.push_back(target.whitelistEnabled ? 1 : 0);
+    reply.push_back(status);
+    return Response::reply(std::move(reply), 5);
+}
+
+// Reply: operation, count (2 bytes), capacity (2 bytes), entries, status.
+Response ZigbeeResponder::whitelistChange(Request request, ZigbeeModule& target)
+{
+    uint8_t operation = request[4];
+    Mac mac {};
+    std::copy_n(request.begin() + 5, mac.size(), mac.begin());
+    uint8_t status = changeList(target.whitelist, operation, mac, target.locked(), kMaxWhitelist,
+        [](const Mac& a, const Mac& b) { return a == b; });
+    Bytes reply = configHead(0x23);
+    reply.push_back(operation);
+    appendBe16(reply, static_cast<uint16_t>(target.whitelist.size()));
+    appendBe16(reply, static_cast<uint16_t>(kMaxWhitelist));
+    for (const auto& entry : target.whitelist)
+        append(reply, entry);
+    reply.push_back(status);
+    size_t statusAt = reply.size() - 1;
+    return Response::reply(std::move(reply), statusAt);
+}
+
+} // namespace radiosim
