@@ -25,6 +25,20 @@ bool GatewaySim::start(const std::string& firstIp, const std::vector<std::string
 {
     std::vector<std::string> argv = { "gatewaysim", "--quiet", "--first-ip", firstIp };
     argv.insert(argv.end(), extra.begin(), extra.end());
+    return launch(argv);
+}
+
+bool GatewaySim::startInNamespace(
+    const std::string& name, const std::string& firstIp, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> argv
+        = { "ip", "netns", "exec", name, testsupport::binDir() + "/gatewaysim", "--quiet", "--first-ip", firstIp };
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return launch(argv);
+}
+
+bool GatewaySim::launch(std::vector<std::string> argv)
+{
     return m_process.start(argv) && m_process.waitForLine("gatewaysim ready", 5000);
 }
 

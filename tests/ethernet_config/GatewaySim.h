@@ -16,6 +16,8 @@ class GatewaySim {
 public:
     // Starts `gatewaysim --quiet --first-ip firstIp` plus `extra` and waits until it is ready.
     bool start(const std::string& firstIp, const std::vector<std::string>& extra = {});
+    // The same inside the network namespace `name`.
+    bool startInNamespace(const std::string& name, const std::string& firstIp, const std::vector<std::string>& extra);
     // The device's state (null on failure).
     Json::Value state(const std::string& ip);
     // Page number → bytes, from a state.
@@ -28,6 +30,7 @@ public:
     testsupport::ChildProcess& process() { return m_process; }
 
 private:
+    bool launch(std::vector<std::string> argv);
     std::string ask(const std::string& line, const std::string& answerPrefix);
 
     testsupport::ChildProcess m_process;
