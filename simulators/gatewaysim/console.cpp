@@ -2,7 +2,6 @@
 
 #include "simulator.h"
 
-#include <fcntl.h>
 #include <json/json.h>
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -32,40 +31,35 @@ Console::~Console()
 
 void Console::watch()
 {
-    int flags = fcntl(STDIN_FILENO, F_GETFL);
     // Plain files and closed input cannot be watched; the simulator then just runs.
-    if (flags < 0 || fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK) != 0)
-        return;
     m_watching = m_sim.loop().add(STDIN_FILENO, EPOLLIN, [this](uint32_t) { readInput(); });
 }
 
 void Console::readInput()
 {
+    // One read per wake-up: standard input stays blocking, as the terminal or
+    // pipe it shares with other programs expects.
     char buffer[4096];
-    for (;;) {
-        ssize_t n = read(STDIN_FILENO, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return;
-        if (n == 0) {
-            m_sim.loop().remove(STDIN_FILENO);
-            m_watching = false;
-            return;
-        }
-        m_pending.append(buffer, static_cast<size_t>(n));
-        size_t nl;
-        while ((nl = m_pending.find('\n')) != std::string::npos) {
-            std::string line = m_pending.substr(0, nl);
-            m_pending.erase(0, nl + 1);
-            std::string answer = execute(line);
-            if (!answer.empty())
-                m_sim.logger().line(answer);
-        }
-        if (m_pending.size() > kMaxCommand) {
-            m_pending.clear();
-            m_sim.logger().line("error command too long");
-        }
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR)
+        return;
+    if (n <= 0) {
+        m_sim.loop().remove(STDIN_FILENO);
+        m_watching = false;
+        return;
+    }
+    m_pending.append(buffer, static_cast<size_t>(n));
+    size_t nl;
+    while ((nl = m_pending.find('\n')) != std::string::npos) {
+        std::string line = m_pending.substr(0, nl);
+        m_pending.erase(0, nl + 1);
+        std::string answer = execute(line);
+        if (!answer.empty())
+            m_sim.logger().line(answer);
+    }
+    if (m_pending.size() > kMaxCommand) {
+        m_pending.clear();
+        m_sim.logger().line("error command too long");
     }
 }
 

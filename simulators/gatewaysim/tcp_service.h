@@ -31,8 +31,9 @@ public:
     bool listen(DeviceHost& device, std::string* error);
 
     // An upload is taken as complete when the client has been quiet this long
-    // (clients send the image and then wait for the answer).
-    static constexpr int kUploadQuietMs = 200;
+    // (clients send the image and then wait seconds for the answer; the gap
+    // leaves room for a client that reports progress between pieces).
+    static constexpr int kUploadQuietMs = 500;
 
 private:
     enum class Kind { At, Upload };
