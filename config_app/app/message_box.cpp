@@ -1,0 +1,22 @@
+#include "app/message_box.h"
+
+#include <cstdio>
+
+#include "app/config_document.h"
+#include "core/ui_dispatcher.h"
+
+int CMessenger::ShowMessage(
+    const QString& text, const QString& caption, MessageIcon icon, IHubWindow* owner, int buttons)
+{
+    const QString title = caption.isEmpty() ? m_texts.GetText("app_name") : caption;
+    IHubWindow* parent = owner != nullptr ? owner : m_mainWindow;
+    const int languageId = m_texts.MessageLanguageId();
+    int result = MB_OK;
+    m_ui.Run([&] {
+        if (m_sink != nullptr)
+            result = m_sink->Show(text, title, icon, buttons, parent, languageId);
+        else
+            std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    });
+    return result;
+}

@@ -1,0 +1,77 @@
+#include "app/radio_desk_app.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include "app/app_paths.h"
+#include "app/config_document.h"
+#include "app/crash_handler.h"
+#include "app/message_box.h"
+#include "app/theme_store.h"
+#include "core/device_controller.h"
+#include "core/log.h"
+#include "core/message_hub.h"
+#include "core/output_controller.h"
+
+CRadioDeskApp::CRadioDeskApp(CMessageHub& hub, CConfigDocument& texts, CMessenger& messenger, QSettings* settings)
+    : m_hub(hub)
+    , m_texts(texts)
+    , m_messenger(messenger)
+    , m_settings(settings)
+    , m_appId(QString::fromLatin1(kAppId))
+{
+    if (m_settings == nullptr) {
+        m_ownSettings = std::make_unique<QSettings>(QStringLiteral("RadioDesk"), QStringLiteral("RadioDesk"));
+        m_settings = m_ownSettings.get();
+    }
+    m_themes = std::make_unique<CThemeStore>(*m_settings);
+    m_restart = [] {
+        const QString self = QCoreApplication::instance() != nullptr ? QCoreApplication::applicationFilePath()
+                                                                     : GetProgramDir() + QStringLiteral("RadioDesk");
+        return RunProgram(self);
+    };
+}
+
+CRadioDeskApp::~CRadioDeskApp() = default;
+
+bool CRadioDeskApp::InitInstance(IMainFrame& frame, IRadioCoreApi& api, const std::string& dumpDir)
+{
+    InstallCrashHandler(dumpDir.empty() ? DefaultDumpDir() : dumpDir, kVersionText);
+    // Texts are read before any window exists: static tables translate early.
+    m_texts.GetText("app_name");
+    InstallControllers(m_hub, api, m_texts, m_messenger);
+    m_theme = m_themes->ReadTheme();
+    return frame.Create(*this);
+}
+
+void CRadioDeskApp::InstallControllers(
+    CMessageHub& hub, IRadioCoreApi& api, const CConfigDocument& texts, CMessenger& messenger)
+{
+    hub.AddController(CTRL_OUTPUT, std::make_unique<COutputController>(hub, CLog::Instance()));
+    hub.AddController(CTRL_DEVICE, std::make_unique<CDeviceController>(hub, api, texts, messenger));
+}
+
+std::optional<QString> CRadioDeskApp::ChooseTheme(int command)
+{
+    if (CThemeStore::Find(command) == nullptr)
+        return std::nullopt;
+    m_theme = command;
+    m_themes->StoreTheme(command);
+    return CThemeStore::LoadStyleSheet(command, GetProgramDir() + QStringLiteral("Styles"));
+}
+
+LanguageSwitch CRadioDeskApp::OnLanguageCommand(int command)
+{
+    const int index = command - kFirstLanguageCommand;
+    if (index < 0 || index >= kLanguageCommandCount || index == m_texts.GetLanguageIndex())
+        return LanguageSwitch::Unchanged;
+    const int answer = m_messenger.ShowMessage(
+        m_texts.GetText("tip_lang_change"), {}, MessageIcon::Question, nullptr, MB_YES | MB_NO);
+    if (answer != MB_YES)
+        return LanguageSwitch::Declined;
+    if (!m_texts.SetLanguage(index) || !m_restart()) {
+        m_messenger.ShowMessage(m_texts.GetText("tip_lang_change_fail"), {}, MessageIcon::Error);
+        return LanguageSwitch::Failed;
+    }
+    return LanguageSwitch::Restarting;
+}

@@ -1,0 +1,22 @@
+#include "core/output_controller.h"
+
+#include "core/log.h"
+#include "core/message_hub.h"
+
+COutputController::COutputController(CMessageHub& hub, CLog& log)
+    : m_hub(hub)
+    , m_log(log)
+{
+    m_log.Attach(this);
+}
+
+COutputController::~COutputController()
+{
+    m_log.Detach(this);
+}
+
+void COutputController::OnUpdate(const QString& data)
+{
+    QString text = data;
+    m_hub.Send(WND_OUTPUT, MSG_LOG_TEXT, toArg(&text), 0);
+}
