@@ -1,0 +1,91 @@
+#include "protocol/Exchange.h"
+
+#include "api/LastError.h"
+#include "platform/clock.h"
+#include "protocol/ZigbeeReplies.h"
+#include "transport/ICommunicate.h"
+
+namespace radiocore {
+
+namespace {
+constexpr size_t kConfigChunk = 1024;
+constexpr uint32_t kConfigWaitMs = 2000;
+} // namespace
+
+bool Exchange::send(const Bytes& frame)
+{
+    uint32_t written = 0;
+    if (!m_link || frame.empty() || !m_link->Write(frame.data(), static_cast<uint32_t>(frame.size()), &written, 0)
+        || written != frame.size()) {
+        setLastError(QVWL_ERR_COMMUNICATION);
+        return false;
+    }
+    return true;
+}
+
+Bytes Exchange::read(size_t capacity, uint32_t timeoutMs)
+{
+    Bytes buffer(capacity);
+    uint32_t received = 0;
+    if (!m_link || !m_link->Read(buffer.data(), static_cast<uint32_t>(capacity), &received, timeoutMs))
+        return {};
+    buffer.resize(received);
+    return buffer;
+}
+
+std::optional<Bytes> Exchange::readUntil(
+    size_t capacity, uint32_t timeoutMs, const std::function<bool(const Bytes&)>& accept)
+{
+    for (;;) {
+        Bytes reply = read(capacity, timeoutMs);
+        if (reply.empty())
+            return std::nullopt;
+        if (accept(reply))
+            return reply;
+    }
+}
+
+std::optional<Bytes> Exchange::zigbeeRecvConfig(uint8_t command)
+{
+    uint64_t start = platform::monotonicMs();
+    for (;;) {
+        uint64_t elapsed = platform::monotonicMs() - start;
+        if (elapsed >= kConfigWaitMs)
+            return std::nullopt;
+        Bytes chunk = read(kConfigChunk, static_cast<uint32_t>(kConfigWaitMs - elapsed));
+        if (auto match = findZigbeeReply(chunk, command)) {
+            auto begin = chunk.begin() + static_cast<long>(match->offset);
+            return Bytes(begin, begin + static_cast<long>(match->length));
+        }
+    }
+}
+
+std::optional<Bytes> Exchange::loraRecv(uint8_t command, size_t capacity, uint32_t timeoutMs)
+{
+    Bytes reply = read(capacity, timeoutMs);
+    if (reply.size() < 4) {
+        diagnostic("RecvCommand recv len < 4 ! \r\n");
+        return std::nullopt;
+    }
+    if (!startsWith(reply, kConfigHeader)) {
+        diagnostic("RecvCommand header error! \r\n");
+        return std::nullopt;
+    }
+    if (reply[3] != command) {
+        diagnostic("RecvCommand cmd code error! \r\n");
+        return std::nullopt;
+    }
+    return reply;
+}
+
+uint32_t Exchange::defaultTimeoutMs() const
+{
+    return m_link ? m_link->DefaultTimeoutMs() : 2000;
+}
+
+void Exchange::pause(uint32_t ms)
+{
+    platform::sleepMs(ms);
+}
+
+} // namespace radiocore
