@@ -328,6 +328,20 @@ std::string repeatedName(const std::string& name, size_t index, size_t maxLen)
     return name.substr(0, maxLen > suffix.size() ? maxLen - suffix.size() : 0) + suffix;
 }
 
+// Bound to every address, so the reported one may lie outside 127.0.0.0/8.
+bool anyAddressDevice(
+    DeviceConfig device, const ExpandOptions& options, std::vector<DeviceConfig>* devices, std::string* error)
+{
+    if (options.count > 1) {
+        *error = "--any-address plays a single device";
+        return false;
+    }
+    if (device.ip.empty())
+        device.ip = options.firstIp;
+    *devices = { device };
+    return true;
+}
+
 } // namespace
 
 bool expandDevices(const std::vector<DeviceConfig>& entries, const ExpandOptions& options,
@@ -337,17 +351,8 @@ bool expandDevices(const std::vector<DeviceConfig>& entries, const ExpandOptions
         *error = entries.empty() ? "no devices" : "--first-ip is not an IPv4 address";
         return false;
     }
-    if (options.anyAddress) {
-        if (options.count > 1) {
-            *error = "--any-address plays a single device";
-            return false;
-        }
-        DeviceConfig d = entries.front();
-        if (d.ip.empty())
-            d.ip = options.firstIp;
-        *devices = { d };
-        return true;
-    }
+    if (options.anyAddress)
+        return anyAddressDevice(entries.front(), options, devices, error);
     size_t count = options.count > 0 ? static_cast<size_t>(options.count) : entries.size();
     std::set<uint32_t> usedIps;
     std::set<MacAddress> usedMacs;
