@@ -114,36 +114,37 @@ BRIXA_N_C_V::BRIXA_N_C_V(uint8_t typeCode, int channels)
     : StreamConfigDevice(typeCode)
     , m_channels(channels)
 {
-    buildTables();
+    rebuildTables();
 }
 
-void BRIXA_N_C_V::addChannelBlock(int channel, size_t start)
+void BRIXA_N_C_V::addChannelBlock(PageLayout& layout, int channel, size_t start) const
 {
     bool eight = m_channels == 8;
     for (const auto& row : kChannelRows) {
         if ((row.present == Present::NotEight && eight) || (row.present == Present::Eight && !eight))
             continue;
-        addField(nameOf(row.format, channel), 0, start + row.offset, row.length, row.kind);
+        layout.addField(nameOf(row.format, channel), 0, start + row.offset, row.length, row.kind);
     }
     for (int d = 1; d <= kDestinations; ++d)
         for (const auto& row : kDestinationRows)
-            addField(nameOf(row.format, channel, d), 0, start + row.offset + kDestinationStride * (d - 1), row.length,
-                row.kind);
+            layout.addField(nameOf(row.format, channel, d), 0, start + row.offset + kDestinationStride * (d - 1),
+                row.length, row.kind);
     if (!timerTable())
         return;
     for (int t = 0; t < kTimers; ++t)
         for (const auto& row : kTimerRows)
-            addField(nameOf(row.format, channel, t), 0, start + row.offset + kTimerStride * t, row.length, row.kind);
+            layout.addField(
+                nameOf(row.format, channel, t), 0, start + row.offset + kTimerStride * t, row.length, row.kind);
 }
 
-void BRIXA_N_C_V::buildTables()
+void BRIXA_N_C_V::buildTables(PageLayout& layout) const
 {
     size_t block = timerTable() ? kTimerBlockLength : kPlainBlockLength;
-    addPage(0, kHeaderLength + block * m_channels);
+    layout.addPage(0, kHeaderLength + block * m_channels);
     for (const auto& row : kHeader)
-        addField(row.name, 0, row.offset, row.length, row.kind);
+        layout.addField(row.name, 0, row.offset, row.length, row.kind);
     for (int channel = 1; channel <= m_channels; ++channel)
-        addChannelBlock(channel, kHeaderLength + block * (channel - 1));
+        addChannelBlock(layout, channel, kHeaderLength + block * (channel - 1));
 }
 
 bool BRIXA_N_C_V::adjustLayout(const std::string& firmware)

@@ -19,11 +19,12 @@ protected:
     std::vector<uint8_t> buildRestartRequest() const override { return restartRequest(); }
     std::vector<uint8_t> buildFactoryResetRequest() const override;
     bool adjustLayout(const std::string& firmware) override;
-    void buildTables() override;
+    void buildTables(PageLayout& layout) const override;
+    int layoutKey() const override { return m_channels * 2 + (m_layoutFlag ? 1 : 0); }
     std::optional<std::pair<uint8_t, size_t>> writtenPage(const uint8_t* frame, size_t length) const override;
 
 private:
-    void addChannelBlock(int channel, size_t start);
+    void addChannelBlock(PageLayout& layout, int channel, size_t start) const;
 
     int m_channels;
 };

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,19 @@ struct FieldDescriptor {
     size_t offset;
     size_t length;
     FieldKind kind;
+};
+
+// Where every named field of a family's pages lies, and how long each page is.
+// Immutable once built and shared by every device with the same layout.
+struct PageLayout {
+    std::vector<FieldDescriptor> fields;
+    std::map<uint8_t, size_t> pageLengths;
+
+    void addPage(uint8_t page, size_t length) { pageLengths[page] = length; }
+    void addField(std::string name, uint8_t page, size_t offset, size_t length, FieldKind kind)
+    {
+        fields.push_back({ std::move(name), page, offset, length, kind });
+    }
 };
 
 // Longest text a decoded field may give.

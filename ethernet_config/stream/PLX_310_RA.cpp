@@ -93,34 +93,34 @@ std::string destinationName(const char* prefix, int number)
 PLX_310_RA::PLX_310_RA(uint8_t typeCode)
     : StreamConfigDevice(typeCode)
 {
-    buildTables();
+    rebuildTables();
 }
 
-void PLX_310_RA::addFilterPage()
+void PLX_310_RA::addFilterPage(PageLayout& layout) const
 {
-    const FilterPageLayout& layout = m_layoutFlag ? kLongAddresses : kShortAddresses;
-    addPage(1, layout.pageLength);
+    const FilterPageLayout& filter = m_layoutFlag ? kLongAddresses : kShortAddresses;
+    layout.addPage(1, filter.pageLength);
     for (int f = 1; f <= kFilters; ++f) {
-        addField("FILTER" + std::to_string(f) + "_IP", 1, 8 * (f - 1), 4, K::Ipv4);
-        addField("FILTER" + std::to_string(f) + "_MASK", 1, 8 * (f - 1) + 4, 4, K::Ipv4);
+        layout.addField("FILTER" + std::to_string(f) + "_IP", 1, 8 * (f - 1), 4, K::Ipv4);
+        layout.addField("FILTER" + std::to_string(f) + "_MASK", 1, 8 * (f - 1) + 4, 4, K::Ipv4);
     }
     for (int k = 1; k <= kDestinations; ++k) {
-        size_t portOffset = k == 1 ? 64 : 64 + layout.addressLength + 2 + layout.destinationStride * (k - 2);
-        addField(destinationName("DST_PORT", k), 1, portOffset, 2, K::UInt16);
-        addField(destinationName("DST_IP", k), 1, portOffset + 2, layout.addressLength, K::Text);
+        size_t portOffset = k == 1 ? 64 : 64 + filter.addressLength + 2 + filter.destinationStride * (k - 2);
+        layout.addField(destinationName("DST_PORT", k), 1, portOffset, 2, K::UInt16);
+        layout.addField(destinationName("DST_IP", k), 1, portOffset + 2, filter.addressLength, K::Text);
     }
-    addField("FILTER_ENABLE", 1, layout.filterEnableOffset, 1, K::UInt8);
+    layout.addField("FILTER_ENABLE", 1, filter.filterEnableOffset, 1, K::UInt8);
 }
 
-void PLX_310_RA::buildTables()
+void PLX_310_RA::buildTables(PageLayout& layout) const
 {
-    addPage(0, kPage0Length);
+    layout.addPage(0, kPage0Length);
     for (const auto& row : kPage0)
-        addField(row.name, 0, row.offset, row.length, row.kind);
-    addFilterPage();
-    addPage(2, kPage2Length);
+        layout.addField(row.name, 0, row.offset, row.length, row.kind);
+    addFilterPage(layout);
+    layout.addPage(2, kPage2Length);
     for (const auto& row : kPage2)
-        addField(row.name, 2, row.offset, row.length, row.kind);
+        layout.addField(row.name, 2, row.offset, row.length, row.kind);
 }
 
 bool PLX_310_RA::adjustLayout(const std::string& firmware)

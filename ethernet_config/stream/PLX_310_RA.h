@@ -15,7 +15,8 @@ protected:
     std::vector<uint8_t> buildRestartRequest() const override { return restartRequest(); }
     std::vector<uint8_t> buildFactoryResetRequest() const override;
     bool adjustLayout(const std::string& firmware) override;
-    void buildTables() override;
+    void buildTables(PageLayout& layout) const override;
+    int layoutKey() const override { return 100 + (m_layoutFlag ? 1 : 0); }
     std::optional<std::pair<uint8_t, size_t>> writtenPage(const uint8_t* frame, size_t length) const override;
     bool upgradable() const override { return true; }
     int enterUpgradeMode(const char* password) override;
@@ -23,7 +24,7 @@ protected:
 
 private:
     std::vector<uint8_t> shortCommand(uint8_t code) const;
-    void addFilterPage();
+    void addFilterPage(PageLayout& layout) const;
 };
 
 } // namespace lansetup

@@ -73,27 +73,27 @@ constexpr int kDestinations = 4;
 PLX_310_RL::PLX_310_RL(uint8_t typeCode)
     : StreamConfigDevice(typeCode)
 {
-    buildTables();
+    rebuildTables();
 }
 
-void PLX_310_RL::buildTables()
+void PLX_310_RL::buildTables(PageLayout& layout) const
 {
-    addPage(0, kPageLength);
+    layout.addPage(0, kPageLength);
     for (const auto& row : kPage0Head)
-        addField(row.name, 0, row.offset, row.length, row.kind);
+        layout.addField(row.name, 0, row.offset, row.length, row.kind);
     for (int f = 1; f <= kFilters; ++f) {
-        addField("FILTER" + std::to_string(f) + "_IP", 0, 64 + 8 * (f - 1), 4, K::Ipv4);
-        addField("FILTER" + std::to_string(f) + "_MASK", 0, 68 + 8 * (f - 1), 4, K::Ipv4);
+        layout.addField("FILTER" + std::to_string(f) + "_IP", 0, 64 + 8 * (f - 1), 4, K::Ipv4);
+        layout.addField("FILTER" + std::to_string(f) + "_MASK", 0, 68 + 8 * (f - 1), 4, K::Ipv4);
     }
     for (const auto& row : kPage0Tail)
-        addField(row.name, 0, row.offset, row.length, row.kind);
-    addPage(2, kPageLength);
+        layout.addField(row.name, 0, row.offset, row.length, row.kind);
+    layout.addPage(2, kPageLength);
     for (const auto& row : kPage2)
-        addField(row.name, 2, row.offset, row.length, row.kind);
+        layout.addField(row.name, 2, row.offset, row.length, row.kind);
     for (int k = 1; k <= kDestinations; ++k)
-        addField("C1_DST_PORT" + std::to_string(k), 2, 32 + 2 * (k - 1), 2, K::UInt16);
+        layout.addField("C1_DST_PORT" + std::to_string(k), 2, 32 + 2 * (k - 1), 2, K::UInt16);
     for (int k = 1; k <= kDestinations; ++k)
-        addField("C1_DST_IP" + std::to_string(k), 2, 96 + 40 * (k - 1), 40, K::Text);
+        layout.addField("C1_DST_IP" + std::to_string(k), 2, 96 + 40 * (k - 1), 40, K::Text);
 }
 
 std::vector<uint8_t> PLX_310_RL::buildWriteRequest(uint8_t page) const

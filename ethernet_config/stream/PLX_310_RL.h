@@ -20,7 +20,8 @@ protected:
     std::vector<uint8_t> buildWriteRequest(uint8_t page) const override;
     std::vector<uint8_t> buildRestartRequest() const override { return restartRequest(); }
     std::vector<uint8_t> buildFactoryResetRequest() const override;
-    void buildTables() override;
+    void buildTables(PageLayout& layout) const override;
+    int layoutKey() const override { return 200; }
     std::optional<std::pair<uint8_t, size_t>> writtenPage(const uint8_t* frame, size_t length) const override;
     bool upgradable() const override { return true; }
     int enterUpgradeMode(const char* password) override;

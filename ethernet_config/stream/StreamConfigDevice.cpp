@@ -7,6 +7,7 @@
 #include "transport/SearchReply.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace lansetup {
 
@@ -70,21 +71,24 @@ std::vector<uint8_t> StreamConfigDevice::restartRequest() const
     return buildReadRequest(0x81);
 }
 
-void StreamConfigDevice::addField(const std::string& name, uint8_t page, size_t offset, size_t length, FieldKind kind)
-{
-    m_descriptors.push_back({ name, page, offset, length, kind });
-}
-
-void StreamConfigDevice::addPage(uint8_t page, size_t length)
-{
-    m_pages[page] = std::vector<uint8_t>(length, 0);
-}
-
 void StreamConfigDevice::rebuildTables()
 {
-    m_descriptors.clear();
+    // Every search reply creates trial devices, so tables are built once per layout.
+    static std::mutex mutex; // guards cache
+    static std::map<int, std::shared_ptr<const PageLayout>> cache;
+    {
+        std::lock_guard lock(mutex);
+        auto& slot = cache[layoutKey()];
+        if (!slot) {
+            auto layout = std::make_shared<PageLayout>();
+            buildTables(*layout);
+            slot = std::move(layout);
+        }
+        m_layout = slot;
+    }
     m_pages.clear();
-    buildTables();
+    for (const auto& [page, length] : m_layout->pageLengths)
+        m_pages[page] = std::vector<uint8_t>(length, 0);
 }
 
 bool StreamConfigDevice::passwordAccepted(const char* password) const
@@ -112,7 +116,7 @@ bool StreamConfigDevice::decodeReadReply(uint8_t page, const uint8_t* data, size
         || data[kReplyDataOffset + pageLength] != 0x00 || data[kReplyDataOffset + pageLength + 1] != 0xFF)
         return false;
     const uint8_t* pageData = data + kReplyDataOffset;
-    for (const auto& field : m_descriptors) {
+    for (const auto& field : m_layout->fields) {
         if (field.page != page)
             continue;
         if (field.offset + field.length > pageLength) {
@@ -172,7 +176,7 @@ void StreamConfigDevice::encodeModified()
     for (const auto& [name, value] : m_modified.pairs()) {
         const FieldDescriptor* target = nullptr;
         for (const auto& entry : m_pages) {
-            for (const auto& field : m_descriptors) {
+            for (const auto& field : m_layout->fields) {
                 if (field.page == entry.first && field.name == name) {
                     target = &field;
                     break;
@@ -295,7 +299,7 @@ void StreamConfigDevice::markSecrets(const uint8_t* data, size_t length, std::ve
     auto position = writtenPage(data, length);
     if (!position)
         position = std::make_pair(data[14], kReplyDataOffset);
-    for (const auto& field : m_descriptors) {
+    for (const auto& field : m_layout->fields) {
         if (field.page != position->first || !isPasswordField(field.name))
             continue;
         for (size_t i = position->second + field.offset;

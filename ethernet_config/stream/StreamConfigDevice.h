@@ -34,7 +34,7 @@ public:
     bool Upgrade(
         const uint8_t* image, int length, const char* password, NX_ProgressCallback progress, int userValue) override;
 
-    const std::vector<FieldDescriptor>& descriptors() const { return m_descriptors; }
+    const std::vector<FieldDescriptor>& descriptors() const { return m_layout->fields; }
     const std::map<uint8_t, std::vector<uint8_t>>& pages() const { return m_pages; }
     bool loaded() const { return m_loaded; }
 
@@ -54,8 +54,10 @@ protected:
     virtual std::vector<uint8_t> buildFactoryResetRequest() const { return {}; }
     // Sets the layout flag from the firmware text; true when it changed.
     virtual bool adjustLayout(const std::string& /*firmware*/) { return false; }
-    // Fills the descriptor list and the page map for the current layout.
-    virtual void buildTables() = 0;
+    // Describes the pages for the current layout flag.
+    virtual void buildTables(PageLayout& layout) const = 0;
+    // Tells layouts apart: equal keys mean equal tables.
+    virtual int layoutKey() const = 0;
     // Where a write request of this family carries its page (page, offset of D).
     virtual std::optional<std::pair<uint8_t, size_t>> writtenPage(const uint8_t* frame, size_t length) const = 0;
 
@@ -65,8 +67,7 @@ protected:
     std::vector<uint8_t> frameHeader() const;
     std::array<uint8_t, 6> macBytes() const;
     std::vector<uint8_t> restartRequest() const;
-    void addField(const std::string& name, uint8_t page, size_t offset, size_t length, FieldKind kind);
-    void addPage(uint8_t page, size_t length);
+    // Adopts the (shared) tables of the current layout and fresh zeroed page buffers.
     void rebuildTables();
 
     // The password rule: once "PASS" is loaded, the password must equal it.
@@ -81,7 +82,7 @@ protected:
     virtual int enterUpgradeMode(const char* password);
     virtual void logReplyError(const std::string& lastReply) const;
 
-    std::vector<FieldDescriptor> m_descriptors;
+    std::shared_ptr<const PageLayout> m_layout;
     std::map<uint8_t, std::vector<uint8_t>> m_pages;
     bool m_loaded = false;
     bool m_layoutFlag = true;
