@@ -28,6 +28,12 @@ bool ChildProcess::start(const std::vector<std::string>& argv)
         return false;
     // A child that exits early must not take the test down when we write to it.
     signal(SIGPIPE, SIG_IGN);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.clear();
+        m_eof = false;
+    }
+    m_status = -1;
     std::string program = argv[0];
     if (program.find('/') == std::string::npos && access(platform::joinPath(binDir(), program).c_str(), X_OK) == 0)
         program = platform::joinPath(binDir(), program);
@@ -92,10 +98,37 @@ void ChildProcess::readerLoop(int fd)
     m_eof = true;
 }
 
-bool ChildProcess::waitForLine(const std::string& needle, int timeoutMs, std::string* line)
+size_t ChildProcess::lineCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lines.size();
+}
+
+std::string ChildProcess::ask(const std::string& command, const std::string& answerPrefix, int timeoutMs)
+{
+    size_t from = lineCount();
+    if (!writeLine(command))
+        return {};
+    uint64_t start = platform::monotonicMs();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (; from < m_lines.size(); ++from)
+                if (m_lines[from].rfind(answerPrefix, 0) == 0)
+                    return m_lines[from];
+            if (m_eof)
+                return {};
+        }
+        if (platform::monotonicMs() - start >= static_cast<uint64_t>(timeoutMs))
+            return {};
+        platform::sleepMs(2);
+    }
+}
+
+bool ChildProcess::waitForLine(const std::string& needle, int timeoutMs, std::string* line, size_t from)
 {
     uint64_t start = platform::monotonicMs();
-    size_t checked = 0;
+    size_t checked = from;
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);

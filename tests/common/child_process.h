@@ -23,9 +23,13 @@ public:
     // argv[0] is a path; a bare name is looked up in the binary folder first.
     bool start(const std::vector<std::string>& argv);
 
-    // Waits until a line containing `needle` appears; returns that line, or
-    // nothing (empty optional-like: false) on time-out or exit.
-    bool waitForLine(const std::string& needle, int timeoutMs, std::string* line = nullptr);
+    // Waits until a line containing `needle` appears among the lines from
+    // number `from` on; false on time-out or exit. The line is returned in `line`.
+    bool waitForLine(const std::string& needle, int timeoutMs, std::string* line = nullptr, size_t from = 0);
+    // Sends a command line and waits for the first later line starting with
+    // `answerPrefix`; returns it (empty on time-out).
+    std::string ask(const std::string& command, const std::string& answerPrefix, int timeoutMs = 5000);
+    size_t lineCount() const;
 
     // Sends one line (a newline is added) to the program's standard input.
     bool writeLine(const std::string& text);
