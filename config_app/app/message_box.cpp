@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/config_document.h"
+#include "core/message_hub.h"
 #include "core/ui_dispatcher.h"
 
 int CMessenger::ShowMessage(
@@ -19,4 +20,15 @@ int CMessenger::ShowMessage(
             std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
     });
     return result;
+}
+
+CMessenger& AppMessenger()
+{
+    static CMessenger messenger(CMessageHub::Instance().Dispatcher(), CConfigDocument::Instance());
+    return messenger;
+}
+
+int ShowMessage(const QString& text, const QString& caption, MessageIcon icon, IHubWindow* owner, int buttons)
+{
+    return AppMessenger().ShowMessage(text, caption, icon, owner, buttons);
 }

@@ -46,3 +46,10 @@ private:
     IMessageSink* m_sink = nullptr;
     IHubWindow* m_mainWindow = nullptr;
 };
+
+// The program's messenger: the program hub's UI thread and the program's texts.
+CMessenger& AppMessenger();
+
+// The one message box of the program (AppMessenger().ShowMessage).
+int ShowMessage(const QString& text, const QString& caption = {}, MessageIcon icon = MessageIcon::Information,
+                IHubWindow* owner = nullptr, int buttons = MB_OK);
