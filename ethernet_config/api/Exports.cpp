@@ -10,7 +10,14 @@
 #include <platform/clock.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+
+// The records' layout is part of the binary interface.
+static_assert(sizeof(PropertyRecord) == 576 && offsetof(PropertyRecord, value) == 64);
+static_assert(sizeof(ConnectParams) == 56 && offsetof(ConnectParams, baudRate) == 36
+              && offsetof(ConnectParams, timeoutMs) == 52);
+static_assert(sizeof(intptr_t) == sizeof(void*));
 
 using lansetup::Device;
 using lansetup::DeviceManager;
