@@ -983,36 +983,37 @@ void CDeviceController::onAlterWhitelist(EventArg arg1, EventArg arg2)
 
 // ---- Files ------------------------------------------------------------------------------
 
+void CDeviceController::transfer(
+    const FileRequest& request, TransferCall call, const char* okKey, const char* failKey, int doneEvent)
+{
+    const QByteArray path = request.path.toUtf8();
+    const int ok = (m_api.*call)(m_handle, path.constData(), request.progress) ? 1 : 0;
+    QString result = ok ? text(okKey) : failureB(failKey);
+    m_hub.DeliverToWindow(request.owner, doneEvent, toArg(&result), ok);
+}
+
 void CDeviceController::onUpgrade(EventArg arg1, EventArg)
 {
-    const auto& request = *argPtr<FileRequest>(arg1);
     if (!loginCheck())
         return;
-    const QByteArray path = request.path.toUtf8();
-    const int ok = m_api.UpgradeDev(m_handle, path.constData(), request.progress) ? 1 : 0;
-    QString result = ok ? text("tip_ugrade_ok") : failureB("tip_ugrade_fail");
-    m_hub.DeliverToWindow(request.owner, MSG_UPGRADE_DONE, toArg(&result), ok);
+    transfer(
+        *argPtr<FileRequest>(arg1), &IRadioCoreApi::UpgradeDev, "tip_ugrade_ok", "tip_ugrade_fail", MSG_UPGRADE_DONE);
 }
 
 void CDeviceController::onBackup(EventArg arg1, EventArg)
 {
-    const auto& request = *argPtr<FileRequest>(arg1);
-    const QByteArray path = request.path.toUtf8();
-    const int ok = m_api.BackupDev(m_handle, path.constData(), request.progress) ? 1 : 0;
-    QString result = ok ? text("tip_backup_ok") : failureB("tip_backup_fail");
-    m_hub.DeliverToWindow(request.owner, MSG_BACKUP_DONE, toArg(&result), ok);
+    transfer(
+        *argPtr<FileRequest>(arg1), &IRadioCoreApi::BackupDev, "tip_backup_ok", "tip_backup_fail", MSG_BACKUP_DONE);
 }
 
 void CDeviceController::onRestoreBackup(EventArg arg1, EventArg)
 {
     const auto& request = *argPtr<FileRequest>(arg1);
-    QString result;
     if (!loginCheck()) {
-        m_hub.DeliverToWindow(request.owner, MSG_RESTORE_BACKUP_DONE, toArg(&result), 0);
+        QString empty;
+        m_hub.DeliverToWindow(request.owner, MSG_RESTORE_BACKUP_DONE, toArg(&empty), 0);
         return;
     }
-    const QByteArray path = request.path.toUtf8();
-    const int ok = m_api.RestoreDev(m_handle, path.constData(), request.progress) ? 1 : 0;
-    result = ok ? text("tip_restore_backup_ok") : failureB("tip_restore_backup_fail");
-    m_hub.DeliverToWindow(request.owner, MSG_RESTORE_BACKUP_DONE, toArg(&result), ok);
+    transfer(request, &IRadioCoreApi::RestoreDev, "tip_restore_backup_ok", "tip_restore_backup_fail",
+        MSG_RESTORE_BACKUP_DONE);
 }

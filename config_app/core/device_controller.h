@@ -93,6 +93,8 @@ private:
     void onRestoreBackup(EventArg arg1, EventArg arg2);
 
     // Shared steps.
+    using TransferCall = int (IRadioCoreApi::*)(int, const char*, ProgressCallback);
+    void transfer(const FileRequest& request, TransferCall call, const char* okKey, const char* failKey, int doneEvent);
     void disconnect();
     bool connectLocal(QString* text);
     void loadDevice(DeviceInfo& info);
