@@ -9,14 +9,7 @@ namespace {
 
 using K = FieldKind;
 
-struct Row {
-    const char* name;
-    size_t offset;
-    size_t length;
-    FieldKind kind;
-};
-
-const Row kHeader[] = {
+const FieldRow kHeader[] = {
     { "NAME", 0, 16, K::Text },
     { "PASS", 16, 12, K::Text },
     { "IP", 28, 4, K::Ipv4 },
@@ -141,8 +134,7 @@ void BRIXA_N_C_V::buildTables(PageLayout& layout) const
 {
     size_t block = timerTable() ? kTimerBlockLength : kPlainBlockLength;
     layout.addPage(0, kHeaderLength + block * m_channels);
-    for (const auto& row : kHeader)
-        layout.addField(row.name, 0, row.offset, row.length, row.kind);
+    layout.addRows(0, kHeader);
     for (int channel = 1; channel <= m_channels; ++channel)
         addChannelBlock(layout, channel, kHeaderLength + block * (channel - 1));
 }
@@ -169,11 +161,7 @@ std::vector<uint8_t> BRIXA_N_C_V::buildWriteRequest(uint8_t page) const
 
 std::vector<uint8_t> BRIXA_N_C_V::buildFactoryResetRequest() const
 {
-    std::vector<uint8_t> frame = { 0xA1, 0x25, 0x06 };
-    auto mac = macBytes();
-    frame.insert(frame.end(), mac.begin(), mac.end());
-    frame.insert(frame.end(), 16, 0xFF);
-    return frame;
+    return macResetRequest();
 }
 
 std::optional<std::pair<uint8_t, size_t>> BRIXA_N_C_V::writtenPage(const uint8_t* frame, size_t length) const

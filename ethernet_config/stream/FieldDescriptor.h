@@ -28,6 +28,14 @@ struct FieldDescriptor {
     FieldKind kind;
 };
 
+// One row of a page table.
+struct FieldRow {
+    const char* name;
+    size_t offset;
+    size_t length;
+    FieldKind kind;
+};
+
 // Where every named field of a family's pages lies, and how long each page is.
 // Immutable once built and shared by every device with the same layout.
 struct PageLayout {
@@ -38,6 +46,11 @@ struct PageLayout {
     void addField(std::string name, uint8_t page, size_t offset, size_t length, FieldKind kind)
     {
         fields.push_back({ std::move(name), page, offset, length, kind });
+    }
+    template <size_t N> void addRows(uint8_t page, const FieldRow (&rows)[N])
+    {
+        for (const auto& row : rows)
+            addField(row.name, page, row.offset, row.length, row.kind);
     }
 };
 

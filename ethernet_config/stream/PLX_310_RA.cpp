@@ -11,14 +11,7 @@ namespace {
 
 using K = FieldKind;
 
-struct Row {
-    const char* name;
-    size_t offset;
-    size_t length;
-    FieldKind kind;
-};
-
-const Row kPage0[] = {
+const FieldRow kPage0[] = {
     { "NAME", 0, 16, K::Text },
     { "PASS", 16, 16, K::Text },
     { "IP_MODE", 32, 1, K::UInt8 },
@@ -35,7 +28,7 @@ const Row kPage0[] = {
     { "SPEED_MODE", 64, 1, K::UInt8 },
 };
 
-const Row kPage2[] = {
+const FieldRow kPage2[] = {
     { "C1_OP", 0, 1, K::UInt8 },
     { "C1_LINK_P", 1, 1, K::UInt8 },
     { "C1_LINK_NUM", 2, 1, K::UInt8 },
@@ -115,12 +108,10 @@ void PLX_310_RA::addFilterPage(PageLayout& layout) const
 void PLX_310_RA::buildTables(PageLayout& layout) const
 {
     layout.addPage(0, kPage0Length);
-    for (const auto& row : kPage0)
-        layout.addField(row.name, 0, row.offset, row.length, row.kind);
+    layout.addRows(0, kPage0);
     addFilterPage(layout);
     layout.addPage(2, kPage2Length);
-    for (const auto& row : kPage2)
-        layout.addField(row.name, 2, row.offset, row.length, row.kind);
+    layout.addRows(2, kPage2);
 }
 
 bool PLX_310_RA::adjustLayout(const std::string& firmware)

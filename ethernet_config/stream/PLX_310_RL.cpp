@@ -12,14 +12,7 @@ namespace {
 
 using K = FieldKind;
 
-struct Row {
-    const char* name;
-    size_t offset;
-    size_t length;
-    FieldKind kind;
-};
-
-const Row kPage0Head[] = {
+const FieldRow kPage0Head[] = {
     { "NAME", 0, 16, K::Text },
     { "PASS", 16, 16, K::Text },
     { "IP", 32, 4, K::Ipv4 },
@@ -33,14 +26,14 @@ const Row kPage0Head[] = {
     { "FILTER_ENABLE", 59, 1, K::UInt8 },
 };
 
-const Row kPage0Tail[] = {
+const FieldRow kPage0Tail[] = {
     { "PPPOE_USERNAME", 144, 32, K::Text },
     { "PPPOE_PWD", 176, 32, K::Text },
     { "PPPOE_ENABLE", 208, 1, K::UInt8 },
     { "PPPOE_IP", 209, 4, K::Ipv4 },
 };
 
-const Row kPage2[] = {
+const FieldRow kPage2[] = {
     { "C1_OP", 0, 1, K::UInt8 },
     { "C1_PORT", 1, 2, K::UInt16 },
     { "C1_IT", 3, 2, K::UInt16 },
@@ -79,17 +72,14 @@ PLX_310_RL::PLX_310_RL(uint8_t typeCode)
 void PLX_310_RL::buildTables(PageLayout& layout) const
 {
     layout.addPage(0, kPageLength);
-    for (const auto& row : kPage0Head)
-        layout.addField(row.name, 0, row.offset, row.length, row.kind);
+    layout.addRows(0, kPage0Head);
     for (int f = 1; f <= kFilters; ++f) {
         layout.addField("FILTER" + std::to_string(f) + "_IP", 0, 64 + 8 * (f - 1), 4, K::Ipv4);
         layout.addField("FILTER" + std::to_string(f) + "_MASK", 0, 68 + 8 * (f - 1), 4, K::Ipv4);
     }
-    for (const auto& row : kPage0Tail)
-        layout.addField(row.name, 0, row.offset, row.length, row.kind);
+    layout.addRows(0, kPage0Tail);
     layout.addPage(2, kPageLength);
-    for (const auto& row : kPage2)
-        layout.addField(row.name, 2, row.offset, row.length, row.kind);
+    layout.addRows(2, kPage2);
     for (int k = 1; k <= kDestinations; ++k)
         layout.addField("C1_DST_PORT" + std::to_string(k), 2, 32 + 2 * (k - 1), 2, K::UInt16);
     for (int k = 1; k <= kDestinations; ++k)
@@ -112,11 +102,7 @@ std::vector<uint8_t> PLX_310_RL::buildWriteRequest(uint8_t page) const
 
 std::vector<uint8_t> PLX_310_RL::buildFactoryResetRequest() const
 {
-    std::vector<uint8_t> frame = { 0xA1, 0x25, 0x06 };
-    auto mac = macBytes();
-    frame.insert(frame.end(), mac.begin(), mac.end());
-    frame.insert(frame.end(), 16, 0xFF);
-    return frame;
+    return macResetRequest();
 }
 
 std::optional<std::pair<uint8_t, size_t>> PLX_310_RL::writtenPage(const uint8_t* frame, size_t length) const

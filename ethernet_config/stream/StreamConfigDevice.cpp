@@ -71,6 +71,15 @@ std::vector<uint8_t> StreamConfigDevice::restartRequest() const
     return buildReadRequest(0x81);
 }
 
+std::vector<uint8_t> StreamConfigDevice::macResetRequest() const
+{
+    std::vector<uint8_t> frame = { 0xA1, 0x25, 0x06 };
+    auto mac = macBytes();
+    frame.insert(frame.end(), mac.begin(), mac.end());
+    frame.insert(frame.end(), 16, 0xFF);
+    return frame;
+}
+
 void StreamConfigDevice::rebuildTables()
 {
     // Every search reply creates trial devices, so tables are built once per layout.

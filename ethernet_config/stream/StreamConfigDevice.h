@@ -67,6 +67,8 @@ protected:
     std::vector<uint8_t> frameHeader() const;
     std::array<uint8_t, 6> macBytes() const;
     std::vector<uint8_t> restartRequest() const;
+    // A1 25 06 M and 16 bytes FF: the factory reset of the classic gateways and PLX_310_RL.
+    std::vector<uint8_t> macResetRequest() const;
     // Adopts the (shared) tables of the current layout and fresh zeroed page buffers.
     void rebuildTables();
 

@@ -11,6 +11,7 @@ namespace lansetuptest {
 
 namespace {
 
+// Written again on purpose: the fake device must not share the library's protocol code.
 uint16_t crc16Modbus(const uint8_t* data, size_t length)
 {
     uint16_t crc = 0xFFFF;
