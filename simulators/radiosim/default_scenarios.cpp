@@ -44,14 +44,47 @@ const char* const kZigbee = R"({
   ]
 })";
 
+const char* const kLora = R"({
+  "description": "A LoRa gateway module with three nodes; one node on channel 30, air rate 5.",
+  "family": "lora",
+  "local": {"deviceId": "4C 52 00 00 00 00 00 01", "name": "LoRa-Gateway", "password": "40517", "workType": 0,
+            "workMode": 0, "channel": 23, "airRate": 2, "power": 20, "panId": "0x1234", "address": "0x0001",
+            "destAddr": "0x0002", "baudRate": 3, "devStatus": 1, "protocolType": "0x0100", "firmware": "0x0105",
+            "rssi": -40},
+  "remotes": [
+    {"deviceId": "4C 52 00 00 00 00 00 02", "name": "LoRa-Node-2", "channel": 23, "airRate": 2, "power": 20,
+     "panId": "0x1234", "address": "0x0002", "destAddr": "0x0001", "protocolType": "0x0100", "rssi": -70},
+    {"deviceId": "4C 52 00 00 00 00 00 03", "name": "KR650VA-3", "channel": 23, "airRate": 2, "power": 17,
+     "panId": "0x1234", "address": "0x0003", "destAddr": "0x0001", "protocolType": "0x0101", "rssi": -85},
+    {"deviceId": "4C 52 00 00 00 00 00 04", "name": "LoRa-Node-4", "channel": 30, "airRate": 5, "power": 20,
+     "panId": "0x1234", "address": "0x0004", "destAddr": "0x0001", "protocolType": "0x0100", "rssi": -60}
+  ]
+})";
+
+const char* const kTrm57x = R"({
+  "description": "A TRM57x gateway module with three nodes; one node on channel 20.",
+  "family": "trm57x",
+  "local": {"mac": "00:12:4B:00:57:00:00:01", "firmwareVersion": "TRM57x V1.2.0", "name": "TRM-Gateway",
+            "deviceType": 0, "workMode": 0, "channel": 16, "airRate": 3, "power": 20, "networkId": "0x0100",
+            "address": "0x0001", "destAddr": "0xFFFF", "baudRate": 3, "runStatus": 1, "rssi": -38},
+  "remotes": [
+    {"mac": "00:12:4B:00:57:00:00:02", "name": "TRM-Node-2", "deviceType": 1, "channel": 16, "airRate": 3,
+     "networkId": "0x0100", "address": "0x0002", "destAddr": "0x0001", "runStatus": 1, "rssi": -66},
+    {"mac": "00:12:4B:00:57:00:00:03", "name": "TRM-Node-3", "deviceType": 1, "channel": 16, "airRate": 3,
+     "networkId": "0x0100", "address": "0x0003", "destAddr": "0x0001", "runStatus": 1, "rssi": -79},
+    {"mac": "00:12:4B:00:57:00:00:04", "name": "TRM-Node-4", "deviceType": 1, "channel": 20, "airRate": 3,
+     "networkId": "0x0100", "address": "0x0004", "destAddr": "0x0001", "runStatus": 1, "rssi": -58}
+  ]
+})";
+
 } // namespace
 
 const char* defaultScenario(Family family)
 {
     switch (family) {
     case Family::Zigbee: return kZigbee;
-    case Family::Lora:
-    case Family::Trm57x: break;
+    case Family::Lora: return kLora;
+    case Family::Trm57x: return kTrm57x;
     }
     return kZigbee;
 }

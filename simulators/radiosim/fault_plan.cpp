@@ -153,6 +153,8 @@ bool FaultPlan::applyOne(const Fault& fault, Response& response, TransferFaults&
                 w.bytes[*w.statusAt] = kStatusFail;
             changed = changed || w.commonFrame || w.statusAt;
         }
+        if (changed)
+            response.transfer.reset(); // a module that refuses does not start the transfer
         return changed;
     }
     case FaultKind::Delay:

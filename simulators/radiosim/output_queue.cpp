@@ -9,9 +9,9 @@ std::optional<uint64_t> OutputQueue::nextDue() const
     return m_items.begin()->first;
 }
 
-std::vector<Bytes> OutputQueue::takeDue(uint64_t nowMs)
+std::vector<PendingWrite> OutputQueue::takeDue(uint64_t nowMs)
 {
-    std::vector<Bytes> due;
+    std::vector<PendingWrite> due;
     auto end = m_items.upper_bound(nowMs);
     for (auto it = m_items.begin(); it != end; ++it)
         due.push_back(std::move(it->second));

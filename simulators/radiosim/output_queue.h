@@ -4,21 +4,30 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace radiosim {
+
+// A write waiting for its time, and a log line to print once it went out.
+struct PendingWrite {
+    Bytes bytes;
+    std::string note;
+};
 
 // Writes waiting for their time. Writes due at the same moment leave in the
 // order they were queued.
 class OutputQueue {
 public:
-    void push(uint64_t dueMs, Bytes bytes) { m_items.emplace(dueMs, std::move(bytes)); }
+    void push(uint64_t dueMs, Bytes bytes, std::string note = {})
+    {
+        m_items.emplace(dueMs, PendingWrite { std::move(bytes), std::move(note) });
+    }
     std::optional<uint64_t> nextDue() const;
-    std::vector<Bytes> takeDue(uint64_t nowMs);
-    bool empty() const { return m_items.empty(); }
+    std::vector<PendingWrite> takeDue(uint64_t nowMs);
 
 private:
-    std::multimap<uint64_t, Bytes> m_items;
+    std::multimap<uint64_t, PendingWrite> m_items;
 };
 
 } // namespace radiosim

@@ -1,6 +1,8 @@
 #include "scenario.h"
 
 #include "json_object.h"
+#include "lora_responder.h"
+#include "trm_responder.h"
 #include "zigbee_responder.h"
 
 #include <fstream>
@@ -51,8 +53,8 @@ std::unique_ptr<Responder> makeResponder(const Json::Value& root, const Scenario
     std::unique_ptr<Responder> responder;
     switch (*family) {
     case Family::Zigbee: responder = ZigbeeResponder::fromScenario(obj, options); break;
-    case Family::Lora:
-    case Family::Trm57x: throw ScenarioError("family: " + name + " networks are not available yet");
+    case Family::Lora: responder = LoraResponder::fromScenario(obj, options); break;
+    case Family::Trm57x: responder = TrmResponder::fromScenario(obj, options); break;
     }
     obj.rejectUnknownKeys();
     return responder;

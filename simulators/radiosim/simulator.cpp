@@ -84,12 +84,13 @@ int Simulator::run()
             diagnostic("the link failed");
             return 1;
         }
-        if (!received.empty())
-            onReceived(received);
+        if (!received.empty()) {
+            m_lastReceived = m_now;
+            route(received);
+        }
         if (m_transfer)
             m_transfer->tick(m_now, *this);
-        if (m_transfer && m_transfer->done())
-            m_transfer.reset();
+        endFinishedTransfer();
         parseFrames(m_now - m_lastReceived >= m_options.staleMs);
         writeDue();
     }
@@ -109,38 +110,43 @@ int Simulator::pollTimeout() const
     return *wake <= m_now ? 0 : static_cast<int>(std::min<uint64_t>(*wake - m_now, 60000));
 }
 
-void Simulator::onReceived(const Bytes& bytes)
+// Bytes go to the frame parser, except those a running transfer claims
+// between frames; so the module keeps answering commands during a transfer.
+void Simulator::route(std::span<const uint8_t> bytes)
 {
-    m_lastReceived = m_now;
-    if (m_transfer) {
-        logBytes("rx", bytes);
-        m_transfer->feed(bytes, m_now, *this);
+    if (!m_transfer) {
+        m_parser.feed(bytes);
+        parseFrames(false);
         return;
     }
-    m_parser.feed(bytes);
-    parseFrames(false);
+    Bytes claimed;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        endFinishedTransfer();
+        if (m_transfer && !m_parser.pending() && m_transfer->claims(bytes[i])) {
+            claimed.push_back(bytes[i]);
+            m_transfer->feed(bytes[i], m_now, *this);
+            continue;
+        }
+        logBytes("rx", claimed);
+        claimed.clear();
+        m_parser.feed(bytes.subspan(i, 1));
+        parseFrames(false);
+    }
+    logBytes("rx", claimed);
+    endFinishedTransfer();
 }
 
 void Simulator::parseFrames(bool lineQuiet)
 {
-    while (!m_transfer) {
-        std::optional<Frame> frame = m_parser.next(lineQuiet);
-        if (!frame)
-            return;
+    while (std::optional<Frame> frame = m_parser.next(lineQuiet)) {
         logBytes("rx", frame->bytes);
         if (frame->malformed)
             diagnostic(frame->kind == FrameKind::Junk ? "junk bytes skipped" : "malformed frame ignored");
-        answer(*frame);
+        schedule(m_responder->handle(*frame, m_now), frame->command());
     }
 }
 
-void Simulator::answer(const Frame& frame)
-{
-    Response response = m_responder->handle(frame, m_now);
-    schedule(std::move(response), frame.command());
-}
-
-void Simulator::schedule(Response response, std::optional<uint8_t> command)
+void Simulator::schedule(Response response, std::optional<uint8_t> command, const std::string& note)
 {
     m_faults.apply(command, response);
     uint64_t due = m_now + m_options.latencyMs;
@@ -148,30 +154,47 @@ void Simulator::schedule(Response response, std::optional<uint8_t> command)
         due += write.gapMs;
         m_output.push(due, std::move(write.bytes));
     }
+    if (!note.empty())
+        m_output.push(due, {}, note);
     if (response.transfer)
-        startTransfer(std::move(response.transfer));
+        startTransfer(std::move(response.transfer), command);
 }
 
-void Simulator::startTransfer(std::unique_ptr<Transfer> transfer)
+void Simulator::startTransfer(std::unique_ptr<Transfer> transfer, std::optional<uint8_t> command)
 {
     m_transfer = std::move(transfer);
+    m_transferCommand = command;
     m_transfer->start(m_now, *this);
     Bytes rest = m_parser.takeRest();
-    if (!rest.empty())
-        m_transfer->feed(rest, m_now, *this);
+    route(rest);
+}
+
+void Simulator::endFinishedTransfer()
+{
+    if (m_transfer && m_transfer->done())
+        m_transfer.reset();
 }
 
 void Simulator::writeDue()
 {
-    for (const Bytes& bytes : m_output.takeDue(m_now)) {
-        logBytes("tx", bytes);
-        m_link->send(bytes);
+    for (PendingWrite& write : m_output.takeDue(m_now)) {
+        if (!write.bytes.empty()) {
+            logBytes("tx", write.bytes);
+            m_link->send(write.bytes);
+        }
+        if (!write.note.empty())
+            printLine(write.note);
     }
 }
 
 void Simulator::send(Bytes bytes, uint32_t delayMs)
 {
     m_output.push(m_now + m_options.latencyMs + delayMs, std::move(bytes));
+}
+
+void Simulator::reply(Response response, const std::string& note)
+{
+    schedule(std::move(response), m_transferCommand, note);
 }
 
 void Simulator::note(const std::string& line)

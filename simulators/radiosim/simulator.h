@@ -37,11 +37,11 @@ public:
     int run();
 
 private:
-    void onReceived(const Bytes& bytes);
+    void route(std::span<const uint8_t> bytes);
     void parseFrames(bool lineQuiet);
-    void answer(const Frame& frame);
-    void schedule(Response response, std::optional<uint8_t> command);
-    void startTransfer(std::unique_ptr<Transfer> transfer);
+    void schedule(Response response, std::optional<uint8_t> command, const std::string& note = {});
+    void startTransfer(std::unique_ptr<Transfer> transfer, std::optional<uint8_t> command);
+    void endFinishedTransfer();
     void writeDue();
     int pollTimeout() const;
     void readControl();
@@ -51,6 +51,7 @@ private:
 
     // TransferIo
     void send(Bytes bytes, uint32_t delayMs) override;
+    void reply(Response response, const std::string& note) override;
     void note(const std::string& line) override;
 
     std::unique_ptr<Link> m_link;
@@ -60,6 +61,7 @@ private:
     FrameParser m_parser;
     OutputQueue m_output;
     std::unique_ptr<Transfer> m_transfer;
+    std::optional<uint8_t> m_transferCommand; // of the request that started the transfer
     uint64_t m_now = 0;
     uint64_t m_lastReceived = 0;
     int m_signalFd = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config_fields.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,21 +40,9 @@ inline size_t bodyLength(WorkType type)
     return workTypeInfo(type).replyLength - kBodyStart - kTrailerLength;
 }
 
-enum class FieldKind { Number, Text, Mac };
-
-// One setting in the configuration reply (offsets count from the first header
-// byte, as in the reply; numbers are big-endian).
-struct ConfigField {
-    const char* name;
-    uint8_t replyOffset;
-    uint8_t size;
-    FieldKind kind;
-
-    size_t bodyOffset() const { return replyOffset - kBodyStart; }
-};
-
-std::span<const ConfigField> configFields(WorkType type);
-const ConfigField* findConfigField(WorkType type, std::string_view name);
+// The configuration fields of a work type, at their offsets in the body.
+std::span<const FieldDef> configFields(WorkType type);
+const FieldDef* findConfigField(WorkType type, std::string_view name);
 
 // Field names the network logic relies on (present in every work type).
 namespace field {

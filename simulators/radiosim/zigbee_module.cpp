@@ -22,45 +22,6 @@ std::string hex16(uint16_t value)
     return text;
 }
 
-long long maxOf(size_t bytes)
-{
-    return static_cast<long long>((1ull << (8 * bytes)) - 1);
-}
-
-void writeField(ZigbeeSettings& s, const ConfigField& f, const Json::Value& value, const std::string& where)
-{
-    std::span<uint8_t> body(s.body);
-    switch (f.kind) {
-    case FieldKind::Number:
-        writeBe(body, f.bodyOffset(), f.size, static_cast<uint32_t>(jsonNumber(value, where, 0, maxOf(f.size))));
-        break;
-    case FieldKind::Text: {
-        std::string text = jsonText(value, where, f.size);
-        std::memset(&s.body[f.bodyOffset()], 0, f.size);
-        std::memcpy(&s.body[f.bodyOffset()], text.data(), text.size());
-        break;
-    }
-    case FieldKind::Mac:
-        if (!value.isString() || !parseMacText(value.asString(), &s.body[f.bodyOffset()]))
-            throw ScenarioError(where + ": a MAC address such as \"00:12:4B:00:00:00:00:01\" is expected");
-        break;
-    }
-}
-
-Json::Value fieldState(const ZigbeeSettings& s, const ConfigField& f)
-{
-    std::span<const uint8_t> body(s.body);
-    switch (f.kind) {
-    case FieldKind::Number: return readBe(body, f.bodyOffset(), f.size);
-    case FieldKind::Text: {
-        const char* start = reinterpret_cast<const char*>(&s.body[f.bodyOffset()]);
-        return std::string(start, strnlen(start, f.size));
-    }
-    case FieldKind::Mac: return macText(body.subspan(f.bodyOffset(), 8));
-    }
-    return {};
-}
-
 // Moves the settings to another work type, keeping the fields both layouts have.
 void relayout(ZigbeeSettings& s, WorkType type)
 {
@@ -71,9 +32,9 @@ void relayout(ZigbeeSettings& s, WorkType type)
     if (old.size() != bodyLength(oldType))
         return;
     for (const auto& f : configFields(type)) {
-        const ConfigField* before = findConfigField(oldType, f.name);
+        const FieldDef* before = findConfigField(oldType, f.name);
         if (before && before->size == f.size)
-            std::memcpy(&s.body[f.bodyOffset()], &old[before->bodyOffset()], f.size);
+            std::memcpy(&s.body[f.offset], &old[before->offset], f.size);
     }
 }
 
@@ -109,7 +70,7 @@ void readIdentity(JsonObject& obj, ZigbeeSettings& s)
     s.firmware = static_cast<uint16_t>(obj.number("firmware", 0, 0xFFFF, s.firmware));
     for (const auto& f : configFields(s.workType)) {
         if (obj.has(f.name))
-            writeField(s, f, obj.take(f.name), obj.where(f.name));
+            writeFieldJson(s.body, f, obj.take(f.name), obj.where(f.name));
     }
 }
 
@@ -234,28 +195,26 @@ void readSettings(JsonObject& obj, ZigbeeSettings& s)
 
 uint32_t ZigbeeModule::number(const char* name) const
 {
-    const ConfigField* f = findConfigField(workType, name);
-    return f ? readBe(body, f->bodyOffset(), f->size) : 0;
+    const FieldDef* f = findConfigField(workType, name);
+    return f ? fieldNumber(body, *f) : 0;
 }
 
 void ZigbeeModule::setNumber(const char* name, uint32_t value)
 {
-    if (const ConfigField* f = findConfigField(workType, name))
-        writeBe(body, f->bodyOffset(), f->size, value);
+    if (const FieldDef* f = findConfigField(workType, name))
+        setFieldNumber(body, *f, value);
 }
 
 void ZigbeeModule::setText(const char* name, const std::string& value)
 {
-    if (const ConfigField* f = findConfigField(workType, name)) {
-        std::memset(&body[f->bodyOffset()], 0, f->size);
-        std::memcpy(&body[f->bodyOffset()], value.data(), std::min<size_t>(value.size(), f->size));
-    }
+    if (const FieldDef* f = findConfigField(workType, name))
+        setFieldText(body, *f, value);
 }
 
 std::string ZigbeeModule::text(const char* name) const
 {
-    const ConfigField* f = findConfigField(workType, name);
-    return f ? fieldState(*this, *f).asString() : std::string();
+    const FieldDef* f = findConfigField(workType, name);
+    return f ? fieldText(body, *f) : std::string();
 }
 
 uint16_t ZigbeeModule::typeCode() const
@@ -283,10 +242,10 @@ ZigbeeModule readZigbeeModule(const Json::Value& value, const std::string& path,
     readSettings(obj, module);
     obj.rejectUnknownKeys();
     if (!macGiven) {
-        const ConfigField* mac = findConfigField(module.workType, field::kMac);
+        const FieldDef* mac = findConfigField(module.workType, field::kMac);
         static const uint8_t kPrefix[6] = { 0x00, 0x12, 0x4B, 0x00, 0x00, 0x00 };
-        std::memcpy(&module.body[mac->bodyOffset()], kPrefix, sizeof(kPrefix));
-        writeBe(module.body, mac->bodyOffset() + 6, 2, module.address());
+        std::memcpy(&module.body[mac->offset], kPrefix, sizeof(kPrefix));
+        writeBe(module.body, mac->offset + 6, 2, module.address());
     }
     if (!nameGiven)
         module.setText(
@@ -318,7 +277,7 @@ Json::Value zigbeeModuleState(const ZigbeeModule& m)
     state["marker"] = m.marker;
     state["firmware"] = m.firmware;
     for (const auto& f : configFields(m.workType))
-        state[f.name] = fieldState(m, f);
+        state[f.name] = fieldJson(m.body, f);
     state["passwordEnabled"] = m.passwordEnabled;
     state["loggedIn"] = m.loggedIn;
     Json::Value& keys = state["keys"] = Json::Value(Json::objectValue);

@@ -60,6 +60,7 @@ struct ZigbeeModule : ZigbeeSettings {
     bool loggedIn = false;
     std::deque<Bytes> received; // latest data frames delivered to this module
     std::optional<Bytes> firmwareImage;
+    bool upgradeMode = false; // QorMesh: F1 was accepted, F2 may follow
 
     uint32_t number(const char* name) const;
     void setNumber(const char* name, uint32_t value);

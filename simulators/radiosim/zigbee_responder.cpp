@@ -2,6 +2,7 @@
 
 #include "diagnostics.h"
 #include "json_object.h"
+#include "reply_helpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,16 +45,6 @@ NearbyNetwork readNearby(const Json::Value& value, const std::string& path)
 
 } // namespace
 
-Bytes configHead(uint8_t command)
-{
-    return { 0xAB, 0xBC, 0xCD, command };
-}
-
-Bytes extensionHead(uint8_t command)
-{
-    return { 0xDE, 0xDF, 0xEF, command };
-}
-
 // clang-format off
 const ZigbeeResponder::Command ZigbeeResponder::kConfigCommands[] = {
     {0xD1, 5, kMaskAll, false, &ZigbeeResponder::readConfig},
@@ -62,6 +53,11 @@ const ZigbeeResponder::Command ZigbeeResponder::kConfigCommands[] = {
     {0xD2, 6, kMaskAll, false, &ZigbeeResponder::setChannel},
     {0xD9, 9, kMaskAll, true, &ZigbeeResponder::reset},
     {0xDA, 9, kMaskAll, true, &ZigbeeResponder::factoryReset},
+    {0xD7, 9, kMaskSwiftBee, true, &ZigbeeResponder::firmwareSwiftBee},
+    {0xF1, 8, kMaskQorMesh, true, &ZigbeeResponder::enterUpgrade},
+    {0xF2, 8, kMaskQorMesh, true, &ZigbeeResponder::startUpgrade},
+    {0xFA, 7, kMaskQorMesh, false, &ZigbeeResponder::backup},
+    {0xFB, 7, kMaskQorMesh, false, &ZigbeeResponder::restore},
     {0xE5, 7, kQorMeshOrSwiftBee, false, &ZigbeeResponder::adHoc},
     {0xD4, 5, kMaskAll, false, &ZigbeeResponder::search},
     {0xDE, 9, kMaskAll, true, &ZigbeeResponder::passwordSwitch},
@@ -226,12 +222,12 @@ Response ZigbeeResponder::writeConfig(Request request, ZigbeeModule& target)
     Bytes reply = configHead(0xD6);
     append(reply, request.subspan(4, 2));
     Bytes body(request.begin() + 6, request.end() - 1);
-    const ConfigField* channel = findConfigField(target.workType, field::kChannel);
-    const ConfigField* mac = findConfigField(target.workType, field::kMac);
-    bool accepted = !target.locked() && validChannel(body[channel->bodyOffset()]);
+    const FieldDef* channel = findConfigField(target.workType, field::kChannel);
+    const FieldDef* mac = findConfigField(target.workType, field::kMac);
+    bool accepted = !target.locked() && validChannel(body[channel->offset]);
     if (accepted) {
         // The MAC address is the hardware's; a write cannot change it.
-        std::copy_n(target.body.begin() + mac->bodyOffset(), mac->size, body.begin() + mac->bodyOffset());
+        std::copy_n(target.body.begin() + mac->offset, mac->size, body.begin() + mac->offset);
         target.body = std::move(body);
         if (isLocal(target))
             m_currentChannel = target.channel();
@@ -303,16 +299,6 @@ Response ZigbeeResponder::search(Request, ZigbeeModule&)
         out.push_back(0x00);
     }
     return response;
-}
-
-uint8_t switchCommand(bool& setting, uint8_t mode, uint8_t value, bool locked)
-{
-    if (mode == 0x00)
-        return kStatusOk;
-    if (mode != 0x01 || locked)
-        return kStatusFail;
-    setting = value != 0;
-    return kStatusOk;
 }
 
 Response ZigbeeResponder::passwordSwitch(Request request, ZigbeeModule& target)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reply_helpers.h"
 #include "responder.h"
 #include "zigbee_module.h"
 
@@ -74,6 +75,14 @@ private:
     Response whitelistSwitch(Request request, ZigbeeModule& target);
     Response whitelistChange(Request request, ZigbeeModule& target);
 
+    // Firmware, backup and restore (zigbee_responder_transfer.cpp).
+    Response firmwareSwiftBee(Request request, ZigbeeModule& target);
+    Response enterUpgrade(Request request, ZigbeeModule& target);
+    Response startUpgrade(Request request, ZigbeeModule& target);
+    Response backup(Request request, ZigbeeModule& target);
+    Response restore(Request request, ZigbeeModule& target);
+    std::unique_ptr<Transfer> receiveFirmware(ZigbeeModule& target, Bytes confirmation, size_t statusAt);
+
     // Extension frames (zigbee_responder_extension.cpp).
     Response tempDestination(Request request, ZigbeeModule& target);
     Response tempSendMode(Request request, ZigbeeModule& target);
@@ -101,13 +110,5 @@ private:
     std::optional<uint8_t> m_tempRecvFormat;
     std::optional<Bytes> m_lastImage;
 };
-
-// Reply headers.
-Bytes configHead(uint8_t command);
-Bytes extensionHead(uint8_t command);
-
-// Reads or writes an on/off switch: mode 00 reads, 01 writes `value` (refused
-// while the module is locked). Returns the status byte.
-uint8_t switchCommand(bool& setting, uint8_t mode, uint8_t value, bool locked);
 
 } // namespace radiosim

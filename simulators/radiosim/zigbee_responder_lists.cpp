@@ -1,6 +1,8 @@
 // Groups, black list and white list of a QorMesh module.
 #include "zigbee_responder.h"
 
+#include "reply_helpers.h"
+
 #include <algorithm>
 
 namespace radiosim {

@@ -73,7 +73,7 @@ TEST(RadiosimLink, ScenarioMistakesStopTheStartWithAMessage)
 TEST(RadiosimLink, TheDocumentedExampleScenarioLoads)
 {
     RadiosimSession sim;
-    ASSERT_TRUE(sim.start({"--scenario", RADIOSIM_EXAMPLE_SCENARIO, "--quiet"}));
+    ASSERT_TRUE(sim.start({ "--scenario", RADIOSIM_EXAMPLE_SCENARIO, "--quiet" }));
     EXPECT_EQ(sim.exchange(kReadConfig).size(), 77u);
 }
 

@@ -1,0 +1,129 @@
+#include "block_network.h"
+
+#include "json_object.h"
+#include "reply_helpers.h"
+#include "xmodem.h"
+
+#include <algorithm>
+
+namespace radiosim {
+
+BlockNetwork::BlockNetwork(std::vector<BlockModule> modules, NetworkOptions options)
+    : m_modules(std::move(modules))
+    , m_options(options)
+{
+    followLocalSettings();
+}
+
+std::vector<BlockModule> BlockNetwork::readModules(
+    JsonObject& root, std::span<const FieldDef> fields, size_t blockSize, const char* defaultsJson)
+{
+    Json::Value defaults = parseJson(defaultsJson, "defaults");
+    std::vector<BlockModule> modules;
+    modules.push_back(readBlockModule(root.take("local"), "local", fields, blockSize, defaults));
+    const Json::Value& remotes = root.take("remotes");
+    if (!remotes.isNull() && !remotes.isArray())
+        throw ScenarioError("remotes: a list of modules is expected");
+    for (Json::ArrayIndex i = 0; i < remotes.size(); ++i)
+        modules.push_back(
+            readBlockModule(remotes[i], "remotes[" + std::to_string(i) + "]", fields, blockSize, defaults));
+    return modules;
+}
+
+void BlockNetwork::followLocalSettings()
+{
+    m_channel = local().channel();
+    m_airRate = local().airRate();
+}
+
+BlockModule* BlockNetwork::reachable(uint16_t address)
+{
+    if (local().address() == address)
+        return &local();
+    auto it = std::find_if(m_modules.begin() + 1, m_modules.end(), [&](const BlockModule& m) {
+        return m.address() == address && m.channel() == m_channel && m.airRate() == m_airRate;
+    });
+    return it == m_modules.end() ? nullptr : &*it;
+}
+
+std::vector<BlockModule*> BlockNetwork::remotesInReach()
+{
+    std::vector<BlockModule*> modules;
+    for (size_t i = 1; i < m_modules.size(); ++i) {
+        if (m_modules[i].channel() == m_channel && m_modules[i].airRate() == m_airRate)
+            modules.push_back(&m_modules[i]);
+    }
+    return modules;
+}
+
+void BlockNetwork::restart(BlockModule& module)
+{
+    module.loggedIn = false;
+    module.upgradePrepared = false;
+    if (isLocal(module)) {
+        followLocalSettings();
+        m_tempDestination.reset();
+        m_tempMode.reset();
+    }
+}
+
+std::unique_ptr<Transfer> BlockNetwork::receiveFirmware(
+    BlockModule& target, Bytes confirmation, std::optional<size_t> statusAt, bool commonFrame)
+{
+    size_t index = static_cast<size_t>(&target - m_modules.data());
+    return std::make_unique<XmodemReceiver>(m_options.xmodemCrc, kFirstStartDelayMs,
+        [this, index, confirmation = std::move(confirmation), statusAt, commonFrame](Bytes image, TransferIo& io) {
+            BlockModule& module = m_modules.at(index);
+            module.upgradePrepared = false;
+            m_lastImage = image;
+            size_t size = image.size();
+            module.firmwareImage = std::move(image);
+            io.reply(confirmationAfterFlashing(confirmation, statusAt, commonFrame), sizeNote("firmware", size));
+        });
+}
+
+Json::Value BlockNetwork::networkState(const char* family) const
+{
+    Json::Value state(Json::objectValue);
+    state["family"] = family;
+    state["currentChannel"] = m_channel;
+    state["currentAirRate"] = m_airRate;
+    state["tempDestination"] = m_tempDestination ? Json::Value(*m_tempDestination) : Json::Value();
+    state["tempMode"] = m_tempMode ? Json::Value(*m_tempMode) : Json::Value();
+    state["xmodem"] = m_options.xmodemCrc ? "crc" : "sum";
+    state["local"] = blockModuleState(m_modules.front());
+    Json::Value& remotes = state["remotes"] = Json::Value(Json::arrayValue);
+    for (size_t i = 1; i < m_modules.size(); ++i)
+        remotes.append(blockModuleState(m_modules[i]));
+    state["lastImageBytes"] = m_lastImage ? Json::Value(static_cast<Json::UInt64>(m_lastImage->size())) : Json::Value();
+    return state;
+}
+
+// {"local": {...}, "remotes": {"0x0002": {...}}, "currentChannel": n, "currentAirRate": n}
+void BlockNetwork::changeNetwork(const Json::Value& changes)
+{
+    std::vector<BlockModule> modules = m_modules; // nothing changes unless all of it is good
+    JsonObject obj(changes, "set");
+    if (const auto& value = obj.take("local"); !value.isNull())
+        changeBlockModule(modules.front(), value, "set.local");
+    if (const auto& value = obj.take("remotes"); !value.isNull()) {
+        JsonObject remotes(value, "set.remotes");
+        for (const auto& name : value.getMemberNames()) {
+            std::string where = "set.remotes." + name;
+            long long address = jsonNumber(Json::Value(name), where, 0, 0xFFFF);
+            auto it = std::find_if(
+                modules.begin() + 1, modules.end(), [&](const BlockModule& m) { return m.address() == address; });
+            if (it == modules.end())
+                throw ScenarioError(where + ": no remote module has this address");
+            changeBlockModule(*it, remotes.take(name.c_str()), where);
+        }
+    }
+    auto channel = static_cast<uint16_t>(obj.number("currentChannel", 0, 0xFFFF, m_channel));
+    auto airRate = static_cast<uint8_t>(obj.number("currentAirRate", 0, 0xFF, m_airRate));
+    obj.rejectUnknownKeys();
+    m_modules = std::move(modules);
+    m_channel = channel;
+    m_airRate = airRate;
+}
+
+} // namespace radiosim
