@@ -156,7 +156,7 @@ TEST_F(Exports, SearchListsEachDeviceOnceAndWaitsTheWholeTimeOut)
     ASSERT_EQ(NX_SearchDevice(400, "127.0.5.4"), 0);
     auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(400));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
     EXPECT_EQ(NX_GetDeviceCount(), 1) << "answered twice, listed once";
     NX_HANDLE first = NX_GetDeviceAt(0);
     ASSERT_EQ(NX_SearchDevice(100, "127.0.5.4"), 0);

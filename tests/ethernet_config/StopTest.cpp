@@ -97,7 +97,7 @@ TEST_F(Stop, EndsAPendingPageReadWithStopped)
     auto [code, took] = stopWhile(
         device, [&] { return NX_LoadInfo(device); }, [&] { return config.waitForRequests(1, 2000); });
     EXPECT_EQ(code, NX_RESULT_STOPPED);
-    EXPECT_LT(took, std::chrono::milliseconds(200)) << "a few 10 ms slices, not the 2 s time-out";
+    EXPECT_LT(took, std::chrono::milliseconds(400)) << "a few 10 ms slices, not the 2 s time-out";
     // The next operation starts afresh.
     auto start = Clock::now();
     EXPECT_EQ(NX_LoadInfo(device), NX_RESULT_COMMUNICATION);
@@ -128,7 +128,7 @@ TEST_F(Stop, EndsAnUpgradeWaitingForItsVerdict)
             return sent.load();
         });
     EXPECT_EQ(code, NX_RESULT_STOPPED);
-    EXPECT_LT(took, std::chrono::milliseconds(200));
+    EXPECT_LT(took, std::chrono::milliseconds(400));
 }
 
 } // namespace

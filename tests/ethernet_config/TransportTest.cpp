@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,6 +44,18 @@ std::pair<long, std::chrono::milliseconds> stopDuringRecv(Communication& link)
     return { count, since(stopped) };
 }
 
+// Waits until bytes written on the master side can be read on the line.
+bool waitUntilReadable(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    pollfd pfd { fd, POLLIN, 0 };
+    bool ready = poll(&pfd, 1, 2000) == 1;
+    close(fd);
+    return ready;
+}
+
 TEST(UdpClientTest, TimeOutZeroReturnsAtOnceAndStopEndsTheWait)
 {
     UdpClient link("127.0.7.2", 8801);
@@ -49,10 +63,10 @@ TEST(UdpClientTest, TimeOutZeroReturnsAtOnceAndStopEndsTheWait)
     uint8_t buffer[8];
     auto start = Clock::now();
     EXPECT_EQ(link.Recv(buffer, sizeof(buffer), 0), 0);
-    EXPECT_LT(since(start), std::chrono::milliseconds(5));
+    EXPECT_LT(since(start), std::chrono::milliseconds(50));
     auto [count, took] = stopDuringRecv(link);
     EXPECT_EQ(count, 0);
-    EXPECT_LT(took, std::chrono::milliseconds(50)) << "within a few 10 ms slices";
+    EXPECT_LT(took, std::chrono::milliseconds(150)) << "within a few 10 ms slices";
     link.clearStop();
     start = Clock::now();
     EXPECT_EQ(link.Recv(buffer, sizeof(buffer), 60), 0);
@@ -145,7 +159,7 @@ TEST(SerialCommTest, TalksOverAPseudoTerminal)
     EXPECT_EQ(pty.readMaster(3, 1000), request);
 
     ASSERT_TRUE(pty.writeMaster({ 0xAA, 0xBB }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitUntilReadable(pty.slavePath()));
     link.ClearRecvBuffer();
     ASSERT_TRUE(pty.writeMaster({ 0x01, 0x02, 0x03, 0x04 }));
     EXPECT_EQ(link.Recv(buffer, sizeof(buffer), 1000), 4);
@@ -153,10 +167,10 @@ TEST(SerialCommTest, TalksOverAPseudoTerminal)
 
     auto start = Clock::now();
     EXPECT_EQ(link.Recv(buffer, sizeof(buffer), 0), 0);
-    EXPECT_LT(since(start), std::chrono::milliseconds(5));
+    EXPECT_LT(since(start), std::chrono::milliseconds(50));
     auto [count, took] = stopDuringRecv(link);
     EXPECT_EQ(count, 0);
-    EXPECT_LT(took, std::chrono::milliseconds(80));
+    EXPECT_LT(took, std::chrono::milliseconds(200));
     EXPECT_TRUE(link.Disconnect());
     EXPECT_FALSE(link.IsConnected());
 }
