@@ -100,6 +100,9 @@ private:
     bool sendQorMeshSendMode(uint8_t bits, uint8_t recvFormat);
     std::optional<Bytes> networkExchange(const Bytes& request, bool pauseFirst);
     std::optional<uint8_t> encodeByte(int id) const;
+    // Firmware transfers once the local module is set up (CZigbeeTransfer.cpp).
+    int upgradeSwiftBee(std::span<const uint8_t> firmware, ProgressCallback progress);
+    int upgradeQorMesh(std::span<const uint8_t> firmware, ProgressCallback progress);
 
     int m_workType = kWorkTypeNone;
     uint8_t m_channel = 0;
