@@ -14,7 +14,6 @@ constexpr size_t kBlockSize = 72;
 constexpr size_t kWrittenBytes = 67; // a write carries block bytes 0 to 66
 constexpr size_t kDeviceIdSize = 8; // the hardware's: a write leaves it
 constexpr size_t kRecordsPerWrite = 12; // the reader takes 128 bytes at a time
-constexpr uint32_t kRecordGapMs = 60;
 
 constexpr FieldKind N = FieldKind::Number;
 
@@ -239,7 +238,7 @@ Response LoraResponder::search(Request, BlockModule&)
     size_t inWrite = 0;
     for (BlockModule* m : remotesInReach()) {
         if (response.writes.empty() || inWrite == kRecordsPerWrite) {
-            response.writes.push_back(ReplyWrite::after(response.writes.empty() ? 0 : kRecordGapMs));
+            response.writes.push_back(ReplyWrite::after(response.writes.empty() ? 0 : kStreamGapMs));
             inWrite = 0;
         }
         Bytes& out = response.writes.back().bytes;

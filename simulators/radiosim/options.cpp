@@ -131,7 +131,7 @@ Network:
   --xmodem MODE    how the module receives files: crc (starts with "C") or
                    sum (starts with NAK); overrides the scenario
   --backup-block N block size of backups the module sends (128 or 1024)
-  --latency MS     the module's time to answer (default 5)
+  --latency MS     the module's time to answer (default 10)
 
 Scenario file (JSON):
   {"family": "zigbee", "xmodem": "crc", "backupBlock": 128,
@@ -148,6 +148,15 @@ Scenario file (JSON):
   ["MAC", ..], "routes" {"0x0003": [hops]}, "rssi" n or [a, b], "adHoc"
   {"enable", "option"}, "neighbours" [{"address", "lqi"}], "backupImage"
   (a size, or hex bytes). Numbers are JSON numbers or texts ("0x1A2B").
+  LoRa and TRM57x MODULE: every field of the configuration block by name
+  ("name", "password", "channel", "airRate", "address", "destAddr",
+  "protocolType", ...), "passwordEnabled" (LoRa), "recvWithSource",
+  "sendWithDest", "adHoc" {"enable", "option"}, "rssi".
+
+Transfers: the modules receive firmware (ZigBee D7 or F1/F2, LoRa DA/DB,
+TRM57x CE/CF) and restores (ZigBee FB) by XMODEM and send backups (ZigBee
+FA). The log then says "firmware <n> bytes", "restore <n> bytes" or
+"backup <n> bytes"; dump-image writes the last image received.
 
 Faults (--fault, repeatable, or the fault command):
   SPEC = KIND[=VALUE][:CMD][:once]
@@ -158,7 +167,8 @@ Faults (--fault, repeatable, or the fault command):
   silence   no reply at all (and no transfer)
   delay=MS  the reply MS milliseconds later
   xnak[=N]  transfers: answer NAK to the first arrival of block N (default 1)
-  xdrop[=N] transfers: leave the first arrival of block N unanswered
+  xdrop[=N] transfers: leave the first arrival of block N unanswered (a
+            module sending a backup cuts that block short once)
   xcancel[=N] transfers: cancel with CAN CAN at block N
   xnakstart transfers: start with NAK (checksum) instead of "C"
   CMD limits the fault to replies to that command byte (hex, such as D1);

@@ -19,7 +19,7 @@ struct Options {
     std::optional<Family> family; // built-in network when no scenario file is given
     std::vector<std::string> faults;
     ScenarioOverrides overrides;
-    uint32_t latencyMs = 5;
+    uint32_t latencyMs = 10;
     bool quiet = false;
     bool help = false;
 };

@@ -10,6 +10,10 @@ namespace radiosim {
 Bytes configHead(uint8_t command);
 Bytes extensionHead(uint8_t command);
 
+// Pause between the writes of a stream of answers (search records, topology
+// reports), long enough for the reader to take each write as a chunk of its own.
+constexpr uint32_t kStreamGapMs = 100;
+
 // The receiver asks for the file a little after the command's reply.
 constexpr uint32_t kFirstStartDelayMs = 100;
 // The module writes the image before it confirms.

@@ -16,7 +16,7 @@ namespace radiosim {
 
 struct SimulatorOptions {
     bool quiet = false; // no rx/tx lines
-    uint32_t latencyMs = 5; // a module's time to answer
+    uint32_t latencyMs = 10; // a module's time to answer
     uint32_t staleMs = 300; // an unfinished frame is dropped after this pause
 };
 

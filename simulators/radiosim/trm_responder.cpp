@@ -17,7 +17,6 @@ constexpr uint8_t kFlagsExecute = 0x01;
 constexpr uint8_t kFlagsWrite = 0x03;
 constexpr uint8_t kAddressInfo16 = 0x22;
 constexpr uint32_t kFirstAnswerMs = 50;
-constexpr uint32_t kAnswerGapMs = 60;
 
 constexpr FieldKind N = FieldKind::NumberLe;
 
@@ -276,7 +275,7 @@ Response TrmResponder::search(const CommonFrame& request, BlockModule&)
         record[5] = m->airRate();
         record[6] = static_cast<uint8_t>(m->number("runStatus"));
         ReplyWrite write = ReplyWrite::after(
-            response.writes.empty() ? kFirstAnswerMs : kAnswerGapMs, frameFrom(request, *m, std::move(record), true));
+            response.writes.empty() ? kFirstAnswerMs : kStreamGapMs, frameFrom(request, *m, std::move(record), true));
         write.commonFrame = true;
         response.writes.push_back(std::move(write));
     }

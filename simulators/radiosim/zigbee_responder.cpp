@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint8_t kQorMeshOrSwiftBee = kMaskQorMesh | kMaskSwiftBee;
 constexpr size_t kRecordsPerWrite = 40;
-constexpr uint32_t kRecordGapMs = 30;
 constexpr size_t kPasswordLength = 15; // the login frame carries at most 15 bytes
 
 std::string hex4(uint16_t value)
@@ -288,7 +287,7 @@ Response ZigbeeResponder::search(Request, ZigbeeModule&)
     Response response;
     for (ZigbeeModule* m : onCurrentChannel(false)) {
         if (response.writes.empty() || response.writes.back().bytes.size() >= kRecordsPerWrite * 13)
-            response.writes.push_back(ReplyWrite::after(response.writes.empty() ? 0 : kRecordGapMs));
+            response.writes.push_back(ReplyWrite::after(response.writes.empty() ? 0 : kStreamGapMs));
         Bytes& out = response.writes.back().bytes;
         append(out, configHead(0xD4));
         appendBe16(out, m->typeCode());

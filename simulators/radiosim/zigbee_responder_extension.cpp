@@ -12,7 +12,6 @@ namespace {
 constexpr uint32_t kMaxScanMs = 10000;
 constexpr size_t kReportsPerWrite = 3;
 constexpr size_t kReportBytesPerWrite = 600;
-constexpr uint32_t kReportGapMs = 40;
 constexpr size_t kMaxNeighboursReported = 255;
 
 } // namespace
@@ -117,7 +116,7 @@ Response ZigbeeResponder::topology(Request request, ZigbeeModule&)
         bool full = inWrite == kReportsPerWrite
             || (!response.writes.empty() && response.writes.back().bytes.size() + report.size() > kReportBytesPerWrite);
         if (response.writes.empty() || full) {
-            response.writes.push_back(ReplyWrite::after(response.writes.empty() ? 0 : kReportGapMs));
+            response.writes.push_back(ReplyWrite::after(response.writes.empty() ? 0 : kStreamGapMs));
             inWrite = 0;
         }
         append(response.writes.back().bytes, report);
