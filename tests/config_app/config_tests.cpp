@@ -528,6 +528,28 @@ TEST_F(LanguageMenu, FailedSaveTellsTheUserAndDoesNotRestart)
     EXPECT_EQ(sink.Boxes()[1].caption, QStringLiteral("app_name"));
 }
 
+TEST_F(LanguageMenu, OnlyTenLanguageCommandsExist)
+{
+    ASSERT_TRUE(LoadWith("en"));
+    auto app = MakeApp();
+    sink.answer = MB_YES;
+    EXPECT_EQ(app->OnLanguageCommand(240), LanguageSwitch::Unchanged);
+    EXPECT_EQ(app->OnLanguageCommand(229), LanguageSwitch::Unchanged);
+    EXPECT_TRUE(sink.Boxes().empty());
+}
+
+TEST_F(LanguageMenu, ChoosingAThemeStoresItAndGivesItsStyleSheet)
+{
+    auto app = MakeApp();
+    const auto sheet = app->ChooseTheme(32775);
+    ASSERT_TRUE(sheet.has_value());
+    EXPECT_TRUE(sheet->contains(QStringLiteral("Office 2007 Silver")));
+    EXPECT_EQ(app->CurrentTheme(), 32775);
+    EXPECT_EQ(settings.value("Setting/WirelessThemeStyle").toString(), QStringLiteral("32775"));
+    EXPECT_FALSE(app->ChooseTheme(1).has_value()); // not a theme command: nothing changes
+    EXPECT_EQ(app->CurrentTheme(), 32775);
+}
+
 class RecordingFrame : public IMainFrame {
 public:
     int themeSeen = 0;
