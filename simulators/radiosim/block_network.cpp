@@ -1,6 +1,7 @@
 #include "block_network.h"
 
 #include "json_object.h"
+#include "network_changes.h"
 #include "reply_helpers.h"
 #include "xmodem.h"
 
@@ -67,19 +68,16 @@ void BlockNetwork::restart(BlockModule& module)
     }
 }
 
-std::unique_ptr<Transfer> BlockNetwork::receiveFirmware(
-    BlockModule& target, Bytes confirmation, std::optional<size_t> statusAt, bool commonFrame)
+std::unique_ptr<Transfer> BlockNetwork::receiveFirmware(BlockModule& target, ReplyWrite confirmation)
 {
     size_t index = static_cast<size_t>(&target - m_modules.data());
-    return std::make_unique<XmodemReceiver>(m_options.xmodemCrc, kFirstStartDelayMs,
-        [this, index, confirmation = std::move(confirmation), statusAt, commonFrame](Bytes image, TransferIo& io) {
-            BlockModule& module = m_modules.at(index);
-            module.upgradePrepared = false;
-            m_lastImage = image;
-            size_t size = image.size();
-            module.firmwareImage = std::move(image);
-            io.reply(confirmationAfterFlashing(confirmation, statusAt, commonFrame), sizeNote("firmware", size));
-        });
+    auto keep = [this, index](Bytes image) {
+        BlockModule& module = m_modules.at(index);
+        module.upgradePrepared = false;
+        m_lastImage = image;
+        module.firmwareImage = std::move(image);
+    };
+    return firmwareReceiver(m_options.xmodemCrc, keep, std::move(confirmation));
 }
 
 Json::Value BlockNetwork::networkState(const char* family) const
@@ -106,18 +104,7 @@ void BlockNetwork::changeNetwork(const Json::Value& changes)
     JsonObject obj(changes, "set");
     if (const auto& value = obj.take("local"); !value.isNull())
         changeBlockModule(modules.front(), value, "set.local");
-    if (const auto& value = obj.take("remotes"); !value.isNull()) {
-        JsonObject remotes(value, "set.remotes");
-        for (const auto& name : value.getMemberNames()) {
-            std::string where = "set.remotes." + name;
-            long long address = jsonNumber(Json::Value(name), where, 0, 0xFFFF);
-            auto it = std::find_if(
-                modules.begin() + 1, modules.end(), [&](const BlockModule& m) { return m.address() == address; });
-            if (it == modules.end())
-                throw ScenarioError(where + ": no remote module has this address");
-            changeBlockModule(*it, remotes.take(name.c_str()), where);
-        }
-    }
+    changeRemotes(modules, obj.take("remotes"), changeBlockModule);
     auto channel = static_cast<uint16_t>(obj.number("currentChannel", 0, 0xFFFF, m_channel));
     auto airRate = static_cast<uint8_t>(obj.number("currentAirRate", 0, 0xFF, m_airRate));
     obj.rejectUnknownKeys();

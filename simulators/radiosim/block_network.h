@@ -32,8 +32,7 @@ protected:
     // air rate and forgets every temporary setting.
     void restart(BlockModule& module);
     void followLocalSettings();
-    std::unique_ptr<Transfer> receiveFirmware(
-        BlockModule& target, Bytes confirmation, std::optional<size_t> statusAt, bool commonFrame);
+    std::unique_ptr<Transfer> receiveFirmware(BlockModule& target, ReplyWrite confirmation);
 
     Json::Value networkState(const char* family) const;
     void changeNetwork(const Json::Value& changes);

@@ -121,25 +121,6 @@ Response LoraResponder::handle(const Frame& frame, uint64_t)
     return (this->*command->handler)(frame.bytes, *target);
 }
 
-// AB BC CD, the command, Ah Al, the status.
-Response LoraResponder::statusReply(Request request, uint8_t status)
-{
-    Bytes reply = configHead(request[3]);
-    append(reply, request.subspan(4, 2));
-    reply.push_back(status);
-    return Response::reply(std::move(reply), 6);
-}
-
-Response LoraResponder::switchReply(Request request, bool& setting, bool locked)
-{
-    uint8_t status = switchCommand(setting, request[6], request[7], locked);
-    Bytes reply = configHead(request[3]);
-    append(reply, request.subspan(4, 2));
-    reply.push_back(setting ? 1 : 0);
-    reply.push_back(status);
-    return Response::reply(std::move(reply), 7);
-}
-
 Response LoraResponder::readLocal(Request, BlockModule& target)
 {
     Bytes reply = configHead(0xD1);
@@ -161,73 +142,72 @@ Response LoraResponder::readRemote(Request request, BlockModule& target)
 Response LoraResponder::write(Request request, BlockModule& target)
 {
     if (target.locked())
-        return statusReply(request, kStatusFail);
+        return echoReply(request, 6, kStatusFail);
     std::copy_n(
         request.begin() + 6 + kDeviceIdSize, kWrittenBytes - kDeviceIdSize, target.block.begin() + kDeviceIdSize);
     if (isLocal(target))
         followLocalSettings();
-    return statusReply(request, kStatusOk);
+    return echoReply(request, 6, kStatusOk);
 }
 
 Response LoraResponder::reset(Request request, BlockModule& target)
 {
     restart(target);
-    return statusReply(request, kStatusOk);
+    return echoReply(request, 6, kStatusOk);
 }
 
 Response LoraResponder::factoryReset(Request request, BlockModule& target)
 {
     if (target.locked())
-        return statusReply(request, kStatusFail);
+        return echoReply(request, 6, kStatusFail);
     static_cast<BlockSettings&>(target) = target.factory;
     restart(target);
-    return statusReply(request, kStatusOk);
+    return echoReply(request, 6, kStatusOk);
 }
 
 Response LoraResponder::recvWithSource(Request request, BlockModule& target)
 {
-    return switchReply(request, target.recvWithSource, target.locked());
+    return switchReply(request, 6, target.recvWithSource, target.locked());
 }
 
 Response LoraResponder::sendWithDest(Request request, BlockModule& target)
 {
-    return switchReply(request, target.sendWithDest, target.locked());
+    return switchReply(request, 6, target.sendWithDest, target.locked());
 }
 
 Response LoraResponder::passwordSwitch(Request request, BlockModule& target)
 {
-    return switchReply(request, target.passwordEnabled, target.locked());
+    return switchReply(request, 6, target.passwordEnabled, target.locked());
 }
 
 // 01 and 16 password bytes log in; 00 asks whether logged in.
 Response LoraResponder::login(Request request, BlockModule& target)
 {
     if (request[6] == 0x00)
-        return statusReply(request, target.locked() ? kStatusFail : kStatusOk);
+        return echoReply(request, 6, target.locked() ? kStatusFail : kStatusOk);
     Bytes given(request.begin() + 7, request.begin() + 23);
     Bytes password(16, 0);
     std::string text = target.text("password");
     std::copy(text.begin(), text.end(), password.begin());
     bool accepted = request[6] == 0x01 && given == password;
     target.loggedIn = target.loggedIn || accepted;
-    return statusReply(request, accepted ? kStatusOk : kStatusFail);
+    return echoReply(request, 6, accepted ? kStatusOk : kStatusFail);
 }
 
 Response LoraResponder::prepareUpgrade(Request request, BlockModule& target)
 {
     bool accepted = be16(request, 6) == target.number("protocolType");
     target.upgradePrepared = target.upgradePrepared || accepted;
-    return statusReply(request, accepted ? kStatusOk : kStatusFail);
+    return echoReply(request, 6, accepted ? kStatusOk : kStatusFail);
 }
 
 // A remote module must have been prepared (DA); the reply comes after the file.
 Response LoraResponder::startUpgrade(Request request, BlockModule& target)
 {
     if (be16(request, 6) != target.number("protocolType") || (!isLocal(target) && !target.upgradePrepared))
-        return statusReply(request, kStatusFail);
+        return echoReply(request, 6, kStatusFail);
     Response response;
-    Bytes confirmation = statusReply(request, kStatusOk).writes.front().bytes;
-    response.transfer = receiveFirmware(target, std::move(confirmation), 6, false);
+    response.transfer = receiveFirmware(target, echoReply(request, 6, kStatusOk).writes.front());
     return response;
 }
 
@@ -262,44 +242,33 @@ Response LoraResponder::adHoc(Request request, BlockModule& target)
     } else if (request[4] != 0x00) {
         status = kStatusFail;
     }
-    Bytes reply = configHead(0xE5);
-    reply.push_back(target.adHocEnable);
-    reply.push_back(target.adHocOption);
-    reply.push_back(status);
-    return Response::reply(std::move(reply), 6);
+    const uint8_t values[] = { target.adHocEnable, target.adHocOption };
+    return echoReply(request, 4, status, values);
 }
 
 Response LoraResponder::tempChannel(Request request, BlockModule&)
 {
     m_channel = request[4];
     m_airRate = request[5];
-    Bytes reply = extensionHead(0xD1);
-    reply.push_back(kStatusOk);
-    return Response::reply(std::move(reply), 4);
+    return echoReply(request, 4, kStatusOk);
 }
 
 Response LoraResponder::tempSendMode(Request request, BlockModule&)
 {
     m_tempMode = request[4];
-    Bytes reply = extensionHead(0xDB);
-    reply.push_back(kStatusOk);
-    return Response::reply(std::move(reply), 4);
+    return echoReply(request, 4, kStatusOk);
 }
 
 Response LoraResponder::tempDestination(Request request, BlockModule&)
 {
     m_tempDestination = be16(request, 4);
-    Bytes reply = extensionHead(0xD3);
-    reply.push_back(kStatusOk);
-    return Response::reply(std::move(reply), 4);
+    return echoReply(request, 4, kStatusOk);
 }
 
-Response LoraResponder::signal(Request, BlockModule& target)
+Response LoraResponder::signal(Request request, BlockModule& target)
 {
-    Bytes reply = extensionHead(0xDC);
-    reply.push_back(static_cast<uint8_t>(target.rssi));
-    reply.push_back(kStatusOk);
-    return Response::reply(std::move(reply), 5);
+    uint8_t value = static_cast<uint8_t>(target.rssi);
+    return echoReply(request, 4, kStatusOk, std::span(&value, 1));
 }
 
 } // namespace radiosim

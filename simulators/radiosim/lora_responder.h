@@ -48,8 +48,6 @@ private:
     Response tempSendMode(Request request, BlockModule& target);
     Response tempDestination(Request request, BlockModule& target);
     Response signal(Request request, BlockModule& target);
-    Response switchReply(Request request, bool& setting, bool locked);
-    Response statusReply(Request request, uint8_t status);
 };
 
 } // namespace radiosim

@@ -1,5 +1,7 @@
 #include "reply_helpers.h"
 
+#include "xmodem.h"
+
 namespace radiosim {
 
 Bytes configHead(uint8_t command)
@@ -17,13 +19,16 @@ std::string sizeNote(const char* what, size_t bytes)
     return std::string(what) + " " + std::to_string(bytes) + " bytes";
 }
 
-Response confirmationAfterFlashing(Bytes bytes, std::optional<size_t> statusAt, bool commonFrame)
+Response echoReply(std::span<const uint8_t> request, size_t echoed, uint8_t status, std::span<const uint8_t> body)
 {
-    Response response = Response::reply(std::move(bytes), statusAt);
-    response.writes.front().gapMs = kFlashingMs;
-    response.writes.front().commonFrame = commonFrame;
-    return response;
+    Bytes reply(request.begin(), request.begin() + static_cast<long>(echoed));
+    append(reply, body);
+    reply.push_back(status);
+    size_t statusAt = reply.size() - 1;
+    return Response::reply(std::move(reply), statusAt);
 }
+
+namespace {
 
 uint8_t switchCommand(bool& setting, uint8_t mode, uint8_t value, bool locked)
 {
@@ -33,6 +38,28 @@ uint8_t switchCommand(bool& setting, uint8_t mode, uint8_t value, bool locked)
         return kStatusFail;
     setting = value != 0;
     return kStatusOk;
+}
+
+} // namespace
+
+Response switchReply(std::span<const uint8_t> request, size_t at, bool& setting, bool locked)
+{
+    uint8_t status = switchCommand(setting, request[at], request[at + 1], locked);
+    uint8_t value = setting ? 1 : 0;
+    return echoReply(request, at, status, std::span(&value, 1));
+}
+
+std::unique_ptr<Transfer> firmwareReceiver(bool crc, std::function<void(Bytes)> keep, ReplyWrite confirmation)
+{
+    return std::make_unique<XmodemReceiver>(
+        crc, kFirstStartDelayMs, [keep = std::move(keep), confirmation](Bytes image, TransferIo& io) {
+            size_t size = image.size();
+            keep(std::move(image));
+            Response response;
+            response.writes.push_back(confirmation);
+            response.writes.front().gapMs = kFlashingMs;
+            io.reply(std::move(response), sizeNote("firmware", size));
+        });
 }
 
 } // namespace radiosim

@@ -2,6 +2,9 @@
 
 #include "response.h"
 
+#include <functional>
+#include <memory>
+
 #include <string>
 
 namespace radiosim {
@@ -22,11 +25,17 @@ constexpr uint32_t kFlashingMs = 50;
 // "firmware 1024 bytes"
 std::string sizeNote(const char* what, size_t bytes);
 
-// The confirmation after a transfer, one write kFlashingMs after the last ACK.
-Response confirmationAfterFlashing(Bytes bytes, std::optional<size_t> statusAt, bool commonFrame);
+// The first `echoed` bytes of the request (header, command and what follows
+// it), then `body`, then the status byte (the one a failure fault changes).
+Response echoReply(std::span<const uint8_t> request, size_t echoed, uint8_t status, std::span<const uint8_t> body = {});
 
-// Reads or writes an on/off switch: mode 00 reads, 01 writes `value` (refused
-// while the module is locked). Returns the status byte.
-uint8_t switchCommand(bool& setting, uint8_t mode, uint8_t value, bool locked);
+// An on/off switch: request byte `at` is the mode (00 read, 01 write, refused
+// while the module is locked), byte `at + 1` the value. The reply echoes `at`
+// bytes, then carries the switch and the status.
+Response switchReply(std::span<const uint8_t> request, size_t at, bool& setting, bool locked);
+
+// A module taking a firmware file: `keep` gets the image, then `confirmation`
+// goes out (kFlashingMs later) and the log says "firmware <n> bytes".
+std::unique_ptr<Transfer> firmwareReceiver(bool crc, std::function<void(Bytes)> keep, ReplyWrite confirmation);
 
 } // namespace radiosim

@@ -327,7 +327,9 @@ Response TrmResponder::upgrade(const CommonFrame& request, BlockModule& target)
     if (!target.upgradePrepared)
         return reply(request, target, {}, false);
     Response response = reply(request, target);
-    response.transfer = receiveFirmware(target, frameFrom(request, target, {}, true), std::nullopt, true);
+    ReplyWrite confirmation = ReplyWrite::after(0, frameFrom(request, target, {}, true));
+    confirmation.commonFrame = true;
+    response.transfer = receiveFirmware(target, std::move(confirmation));
     return response;
 }
 

@@ -2,6 +2,7 @@
 
 #include "diagnostics.h"
 #include "json_object.h"
+#include "network_changes.h"
 #include "reply_helpers.h"
 
 #include <algorithm>
@@ -218,8 +219,6 @@ Response ZigbeeResponder::readConfig(Request request, ZigbeeModule& target)
 
 Response ZigbeeResponder::writeConfig(Request request, ZigbeeModule& target)
 {
-    Bytes reply = configHead(0xD6);
-    append(reply, request.subspan(4, 2));
     Bytes body(request.begin() + 6, request.end() - 1);
     const FieldDef* channel = findConfigField(target.workType, field::kChannel);
     const FieldDef* mac = findConfigField(target.workType, field::kMac);
@@ -231,8 +230,7 @@ Response ZigbeeResponder::writeConfig(Request request, ZigbeeModule& target)
         if (isLocal(target))
             m_currentChannel = target.channel();
     }
-    reply.push_back(accepted ? kStatusOk : kStatusFail);
-    return Response::reply(std::move(reply), 6);
+    return echoReply(request, 6, accepted ? kStatusOk : kStatusFail);
 }
 
 Response ZigbeeResponder::setChannel(Request request, ZigbeeModule&)
@@ -240,9 +238,7 @@ Response ZigbeeResponder::setChannel(Request request, ZigbeeModule&)
     bool accepted = validChannel(request[4]);
     if (accepted)
         m_currentChannel = request[4];
-    Bytes reply = configHead(0xD2);
-    reply.push_back(accepted ? kStatusOk : kStatusFail);
-    return Response::reply(std::move(reply), 4);
+    return echoReply(request, 4, accepted ? kStatusOk : kStatusFail);
 }
 
 Response ZigbeeResponder::reset(Request request, ZigbeeModule& target)
@@ -261,10 +257,7 @@ Response ZigbeeResponder::factoryReset(Request request, ZigbeeModule& target)
         static_cast<ZigbeeSettings&>(target) = target.factory;
         restart(target);
     }
-    Bytes reply = configHead(0xDA);
-    append(reply, request.subspan(4, 4));
-    reply.push_back(accepted ? kStatusOk : kStatusFail);
-    return Response::reply(std::move(reply), 8);
+    return echoReply(request, 8, accepted ? kStatusOk : kStatusFail);
 }
 
 Response ZigbeeResponder::adHoc(Request request, ZigbeeModule& target)
@@ -274,10 +267,7 @@ Response ZigbeeResponder::adHoc(Request request, ZigbeeModule& target)
         target.adHocEnable = request[4];
         target.adHocOption = request[5];
     }
-    Bytes reply = configHead(0xE5);
-    append(reply, request.subspan(4, 2));
-    reply.push_back(accepted ? kStatusOk : kStatusFail);
-    return Response::reply(std::move(reply), 6);
+    return echoReply(request, 6, accepted ? kStatusOk : kStatusFail);
 }
 
 // Every remote module on the current channel answers with a 13-byte record;
@@ -302,12 +292,7 @@ Response ZigbeeResponder::search(Request, ZigbeeModule&)
 
 Response ZigbeeResponder::passwordSwitch(Request request, ZigbeeModule& target)
 {
-    uint8_t status = switchCommand(target.passwordEnabled, request[6], request[7], target.locked());
-    Bytes reply = configHead(0xDE);
-    append(reply, request.subspan(4, 2));
-    reply.push_back(target.passwordEnabled ? 1 : 0);
-    reply.push_back(status);
-    return Response::reply(std::move(reply), 7);
+    return switchReply(request, 6, target.passwordEnabled, target.locked());
 }
 
 Response ZigbeeResponder::login(Request request, ZigbeeModule& target)
@@ -323,10 +308,7 @@ Response ZigbeeResponder::login(Request request, ZigbeeModule& target)
     } else if (request[6] == 0x00) {
         status = target.locked() ? kStatusFail : kStatusOk;
     }
-    Bytes reply = configHead(0xDF);
-    append(reply, request.subspan(4, 2));
-    reply.push_back(status);
-    return Response::reply(std::move(reply), 6);
+    return echoReply(request, 6, status);
 }
 
 Response ZigbeeResponder::writeKey(Request request, ZigbeeModule& target)
@@ -335,10 +317,7 @@ Response ZigbeeResponder::writeKey(Request request, ZigbeeModule& target)
     bool accepted = !target.locked() && (type == 1 || type == 2);
     if (accepted)
         std::copy_n(request.begin() + 7, 16, target.keys[type].begin());
-    Bytes reply = configHead(0xEE);
-    append(reply, request.subspan(4, 2));
-    reply.push_back(accepted ? kStatusOk : kStatusFail);
-    return Response::reply(std::move(reply), 6);
+    return echoReply(request, 6, accepted ? kStatusOk : kStatusFail);
 }
 
 Response ZigbeeResponder::readKey(Request request, ZigbeeModule& target)
@@ -392,18 +371,7 @@ void ZigbeeResponder::change(const Json::Value& changes)
     JsonObject obj(changes, "set");
     if (const auto& value = obj.take("local"); !value.isNull())
         changeZigbeeModule(modules.front(), value, "set.local");
-    if (const auto& value = obj.take("remotes"); !value.isNull()) {
-        JsonObject remotes(value, "set.remotes");
-        for (const auto& name : value.getMemberNames()) {
-            std::string where = "set.remotes." + name;
-            long long address = jsonNumber(Json::Value(name), where, 0, 0xFFFF);
-            auto it = std::find_if(
-                modules.begin() + 1, modules.end(), [&](const ZigbeeModule& m) { return m.address() == address; });
-            if (it == modules.end())
-                throw ScenarioError(where + ": no remote module has this address");
-            changeZigbeeModule(*it, remotes.take(name.c_str()), where);
-        }
-    }
+    changeRemotes(modules, obj.take("remotes"), changeZigbeeModule);
     auto channel = static_cast<uint8_t>(obj.number("currentChannel", kFirstChannel, kLastChannel, m_currentChannel));
     obj.rejectUnknownKeys();
     m_modules = std::move(modules);

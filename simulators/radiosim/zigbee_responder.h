@@ -81,7 +81,7 @@ private:
     Response startUpgrade(Request request, ZigbeeModule& target);
     Response backup(Request request, ZigbeeModule& target);
     Response restore(Request request, ZigbeeModule& target);
-    std::unique_ptr<Transfer> receiveFirmware(ZigbeeModule& target, Bytes confirmation, size_t statusAt);
+    std::unique_ptr<Transfer> receiveFirmware(ZigbeeModule& target, ReplyWrite confirmation);
 
     // Extension frames (zigbee_responder_extension.cpp).
     Response tempDestination(Request request, ZigbeeModule& target);

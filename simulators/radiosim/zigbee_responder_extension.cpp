@@ -19,26 +19,19 @@ constexpr size_t kMaxNeighboursReported = 255;
 Response ZigbeeResponder::tempDestination(Request request, ZigbeeModule&)
 {
     m_tempDestination = be16(request, 4);
-    Bytes reply = extensionHead(0xD2);
-    reply.push_back(kStatusOk);
-    return Response::reply(std::move(reply), 4);
+    return echoReply(request, 4, kStatusOk);
 }
 
 Response ZigbeeResponder::tempSendMode(Request request, ZigbeeModule&)
 {
     m_tempSendMode = request[4];
-    Bytes reply = extensionHead(0xD9);
-    reply.push_back(kStatusOk);
-    return Response::reply(std::move(reply), 4);
+    return echoReply(request, 4, kStatusOk);
 }
 
 Response ZigbeeResponder::tempRecvFormat(Request request, ZigbeeModule&)
 {
     m_tempRecvFormat = request[6];
-    Bytes reply = extensionHead(0xF3);
-    append(reply, request.subspan(4, 2));
-    reply.push_back(kStatusOk);
-    return Response::reply(std::move(reply), 6);
+    return echoReply(request, 6, kStatusOk);
 }
 
 // One raw byte from which the reader takes raw / 3 - 95 as the RSSI.

@@ -53,75 +53,51 @@ uint8_t changeList(std::vector<T>& list, uint8_t operation, const T& entry, bool
 
 Response ZigbeeResponder::group(Request request, ZigbeeModule& target)
 {
-    uint8_t operation = request[6];
-    uint16_t number = be16(request, 7);
-    uint8_t status = changeList(
-        target.groups, operation, number, target.locked(), kMaxGroups, [](uint16_t a, uint16_t b) { return a == b; });
-    Bytes reply = configHead(0xC2);
-    append(reply, request.subspan(4, 3));
-    reply.push_back(static_cast<uint8_t>(target.groups.size()));
+    uint8_t status = changeList(target.groups, request[6], be16(request, 7), target.locked(), kMaxGroups,
+        [](uint16_t a, uint16_t b) { return a == b; });
+    Bytes list = { static_cast<uint8_t>(target.groups.size()) };
     for (uint16_t g : target.groups)
-        appendBe16(reply, g);
-    reply.push_back(status);
-    size_t statusAt = reply.size() - 1;
-    return Response::reply(std::move(reply), statusAt);
+        appendBe16(list, g);
+    return echoReply(request, 7, status, list);
 }
 
 Response ZigbeeResponder::blacklistSwitch(Request request, ZigbeeModule& target)
 {
-    uint8_t status = switchCommand(target.blacklistEnabled, request[6], request[7], target.locked());
-    Bytes reply = configHead(0xF7);
-    append(reply, request.subspan(4, 2));
-    reply.push_back(target.blacklistEnabled ? 1 : 0);
-    reply.push_back(status);
-    return Response::reply(std::move(reply), 7);
+    return switchReply(request, 6, target.blacklistEnabled, target.locked());
 }
 
 // Entries are a PAN ID and a channel mask; a delete names only the PAN ID.
 Response ZigbeeResponder::blacklistChange(Request request, ZigbeeModule& target)
 {
-    uint8_t operation = request[6];
     BlacklistEntry entry { be16(request, 7), be16(request, 9) };
-    uint8_t status = changeList(target.blacklist, operation, entry, target.locked(), kMaxBlacklist,
+    uint8_t status = changeList(target.blacklist, request[6], entry, target.locked(), kMaxBlacklist,
         [](const BlacklistEntry& a, const BlacklistEntry& b) { return a.panId == b.panId; });
-    Bytes reply = configHead(0xF8);
-    append(reply, request.subspan(4, 3));
-    reply.push_back(static_cast<uint8_t>(target.blacklist.size()));
+    Bytes list = { static_cast<uint8_t>(target.blacklist.size()) };
     for (const auto& e : target.blacklist) {
-        appendBe16(reply, e.panId);
-        appendBe16(reply, e.channelMask);
+        appendBe16(list, e.panId);
+        appendBe16(list, e.channelMask);
     }
-    reply.push_back(status);
-    size_t statusAt = reply.size() - 1;
-    return Response::reply(std::move(reply), statusAt);
+    return echoReply(request, 7, status, list);
 }
 
 Response ZigbeeResponder::whitelistSwitch(Request request, ZigbeeModule& target)
 {
-    uint8_t status = switchCommand(target.whitelistEnabled, request[4], request[5], target.locked());
-    Bytes reply = configHead(0x20);
-    reply.push_back(target.whitelistEnabled ? 1 : 0);
-    reply.push_back(status);
-    return Response::reply(std::move(reply), 5);
+    return switchReply(request, 4, target.whitelistEnabled, target.locked());
 }
 
 // Reply: operation, count (2 bytes), capacity (2 bytes), entries, status.
 Response ZigbeeResponder::whitelistChange(Request request, ZigbeeModule& target)
 {
-    uint8_t operation = request[4];
     Mac mac {};
     std::copy_n(request.begin() + 5, mac.size(), mac.begin());
-    uint8_t status = changeList(target.whitelist, operation, mac, target.locked(), kMaxWhitelist,
+    uint8_t status = changeList(target.whitelist, request[4], mac, target.locked(), kMaxWhitelist,
         [](const Mac& a, const Mac& b) { return a == b; });
-    Bytes reply = configHead(0x23);
-    reply.push_back(operation);
-    appendBe16(reply, static_cast<uint16_t>(target.whitelist.size()));
-    appendBe16(reply, static_cast<uint16_t>(kMaxWhitelist));
+    Bytes list;
+    appendBe16(list, static_cast<uint16_t>(target.whitelist.size()));
+    appendBe16(list, static_cast<uint16_t>(kMaxWhitelist));
     for (const auto& entry : target.whitelist)
-        append(reply, entry);
-    reply.push_back(status);
-    size_t statusAt = reply.size() - 1;
-    return Response::reply(std::move(reply), statusAt);
+        append(list, entry);
+    return echoReply(request, 5, status, list);
 }
 
 } // namespace radiosim

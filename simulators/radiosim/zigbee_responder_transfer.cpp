@@ -2,28 +2,21 @@
 #include "zigbee_responder.h"
 
 #include "diagnostics.h"
-#include "reply_helpers.h"
 #include "xmodem.h"
 
 namespace radiosim {
 
-namespace {
-
-} // namespace
-
 // The module takes the file, keeps it, and confirms once it has it all.
-std::unique_ptr<Transfer> ZigbeeResponder::receiveFirmware(ZigbeeModule& target, Bytes confirmation, size_t statusAt)
+std::unique_ptr<Transfer> ZigbeeResponder::receiveFirmware(ZigbeeModule& target, ReplyWrite confirmation)
 {
     size_t index = static_cast<size_t>(&target - m_modules.data());
-    return std::make_unique<XmodemReceiver>(m_options.xmodemCrc, kFirstStartDelayMs,
-        [this, index, confirmation = std::move(confirmation), statusAt](Bytes image, TransferIo& io) {
-            ZigbeeModule& module = m_modules.at(index);
-            module.upgradeMode = false;
-            m_lastImage = image;
-            size_t size = image.size();
-            module.firmwareImage = std::move(image);
-            io.reply(confirmationAfterFlashing(confirmation, statusAt, false), sizeNote("firmware", size));
-        });
+    auto keep = [this, index](Bytes image) {
+        ZigbeeModule& module = m_modules.at(index);
+        module.upgradeMode = false;
+        m_lastImage = image;
+        module.firmwareImage = std::move(image);
+    };
+    return firmwareReceiver(m_options.xmodemCrc, keep, std::move(confirmation));
 }
 
 Response ZigbeeResponder::firmwareSwiftBee(Request request, ZigbeeModule& target)
@@ -32,34 +25,24 @@ Response ZigbeeResponder::firmwareSwiftBee(Request request, ZigbeeModule& target
         diagnostic("firmware upgrade with type code " + std::to_string(be16(request, 6)) + " ignored");
         return Response::none();
     }
-    Bytes confirmation = configHead(0xD7);
-    confirmation.push_back(kStatusOk);
     Response response;
-    response.transfer = receiveFirmware(target, std::move(confirmation), 4);
+    response.transfer = receiveFirmware(target, echoReply(request, 4, kStatusOk).writes.front());
     return response;
 }
 
 Response ZigbeeResponder::enterUpgrade(Request request, ZigbeeModule& target)
 {
     target.upgradeMode = true;
-    Bytes reply = configHead(0xF1);
-    append(reply, request.subspan(4, 2));
-    reply.push_back(kStatusOk);
-    return Response::reply(std::move(reply), 6);
+    return echoReply(request, 6, kStatusOk);
 }
 
 // Only after F1: otherwise the module refuses at once.
 Response ZigbeeResponder::startUpgrade(Request request, ZigbeeModule& target)
 {
-    Bytes reply = configHead(0xF2);
-    append(reply, request.subspan(4, 2));
-    if (!target.upgradeMode) {
-        reply.push_back(kStatusFail);
-        return Response::reply(std::move(reply), 6);
-    }
-    reply.push_back(kStatusOk);
+    if (!target.upgradeMode)
+        return echoReply(request, 6, kStatusFail);
     Response response;
-    response.transfer = receiveFirmware(target, std::move(reply), 6);
+    response.transfer = receiveFirmware(target, echoReply(request, 6, kStatusOk).writes.front());
     return response;
 }
 
@@ -67,35 +50,29 @@ Response ZigbeeResponder::startUpgrade(Request request, ZigbeeModule& target)
 Response ZigbeeResponder::backup(Request request, ZigbeeModule& target)
 {
     const Bytes& image = target.backupImage;
-    Bytes reply = configHead(0xFA);
-    append(reply, request.subspan(4, 2));
-    appendBe16(reply, static_cast<uint16_t>(image.size() >> 16));
-    appendBe16(reply, static_cast<uint16_t>(image.size()));
-    reply.push_back(kStatusOk);
-    Response response = Response::reply(std::move(reply), 10);
+    Bytes size(4);
+    writeBe(size, 0, 4, static_cast<uint32_t>(image.size()));
+    Response response = echoReply(request, 6, kStatusOk, size);
     if (!image.empty()) {
-        size_t size = image.size();
+        size_t bytes = image.size();
         response.transfer = std::make_unique<XmodemSender>(
-            image, m_options.backupBlockSize, [size](TransferIo& io) { io.note(sizeNote("backup", size)); });
+            image, m_options.backupBlockSize, [bytes](TransferIo& io) { io.note(sizeNote("backup", bytes)); });
     }
     return response;
 }
 
 Response ZigbeeResponder::restore(Request request, ZigbeeModule& target)
 {
-    Bytes reply = configHead(0xFB);
-    append(reply, request.subspan(4, 2));
-    reply.push_back(target.locked() ? kStatusFail : kStatusOk);
-    Response response = Response::reply(std::move(reply), 6);
     if (target.locked())
-        return response;
-    response.transfer = std::make_unique<XmodemReceiver>(
-        m_options.xmodemCrc, kFirstStartDelayMs, [this](Bytes image, TransferIo& io) {
-            size_t size = image.size();
-            m_lastImage = image;
-            local().backupImage = std::move(image);
-            io.reply(Response::none(), sizeNote("restore", size));
-        });
+        return echoReply(request, 6, kStatusFail);
+    Response response = echoReply(request, 6, kStatusOk);
+    auto keep = [this](Bytes image, TransferIo& io) {
+        size_t size = image.size();
+        m_lastImage = image;
+        local().backupImage = std::move(image);
+        io.reply(Response::none(), sizeNote("restore", size));
+    };
+    response.transfer = std::make_unique<XmodemReceiver>(m_options.xmodemCrc, kFirstStartDelayMs, keep);
     return response;
 }
 
