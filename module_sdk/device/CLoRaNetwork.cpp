@@ -198,8 +198,9 @@ int CLoRaDev::GetRssi(int* first, int*, int timeoutMs)
             return fail(QVWL_ERR_COMMUNICATION);
         if (r[5] != 0x00)
             return fail(QVWL_ERR_RESPONSE_FAILED);
+        // A signed dBm value, like the other families report.
         if (first)
-            *first = r[4];
+            *first = static_cast<int8_t>(r[4]);
         return 1;
     });
 }
