@@ -189,10 +189,18 @@ NX_API int NX_FactoryReset(NX_HANDLE handle, const char* password);
 NX_API int NX_Upgrade(NX_HANDLE handle, const uint8_t* image, int length, const char* password,
     NX_ProgressCallback progress, int userValue);
 
-/* Library and device commands (NX_CMD_*). The three integer arguments are
- * pointer-sized (intptr_t) on this platform. NX_CMD_STOP may come from a second
- * thread and always returns 0. Other commands need a listed handle (else 11) and
- * go to the device, which returns 11 for commands it does not know. */
+/* Library and device commands. The three integer arguments are pointer-sized
+ * (intptr_t) on this platform; the command itself is an int.
+ *   NX_CMD_BIND_IP        data: dotted IPv4 text (null clears); applies to sockets
+ *                         created afterwards, the search socket included. Returns 0.
+ *   NX_CMD_CLEAR_BIND_IP  returns 0.
+ *   NX_CMD_STOP           handle: a listed device (others are ignored); may come from a
+ *                         second thread while that device's operation runs. Returns 0.
+ *   NX_CMD_CLOUD_LOGIN    data: login record, data2: device list record (2 when either
+ *                         is null); NX_RESULT_CLOUD_UNAVAILABLE without the cloud library.
+ *   NX_CMD_CLOUD_LOGOUT   NX_RESULT_CLOUD_UNAVAILABLE without the cloud library.
+ *   anything else         needs a listed handle (else 11) and goes to the device, which
+ *                         returns 11 for commands it does not know. */
 NX_API int NX_ExecCmd(
     int command, NX_HANDLE handle, void* data, void* data2, intptr_t arg1, intptr_t arg2, intptr_t arg3);
 
