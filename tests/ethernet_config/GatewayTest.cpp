@@ -228,6 +228,15 @@ TEST_F(Search, ByAddressListsEachDeviceOnceWithItsIdentity)
     }
     ASSERT_EQ(NX_SearchDevice(100, "127.0.20.2"), 0);
     EXPECT_EQ(NX_GetDeviceCount(), 7) << "a device already listed is not repeated";
+
+    // Bound to another local address: the search socket is rebuilt and the devices
+    // found keep working through sockets bound the same way.
+    NX_ClearDevice();
+    ASSERT_EQ(NX_ExecCmd(NX_CMD_BIND_IP, nullptr, const_cast<char*>("127.0.20.250"), nullptr, 0, 0, 0), 0);
+    ASSERT_EQ(NX_SearchDevice(100, "127.0.20.6"), 0);
+    ASSERT_EQ(NX_GetDeviceCount(), 1);
+    EXPECT_EQ(NX_LoadInfo(NX_GetDeviceAt(0)), 0);
+    ASSERT_EQ(NX_ExecCmd(NX_CMD_CLEAR_BIND_IP, nullptr, nullptr, nullptr, 0, 0, 0), 0);
 }
 
 struct UpgradeCase {
