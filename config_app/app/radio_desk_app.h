@@ -1,5 +1,7 @@
 #pragma once
 
+#include "radiodesk_version.h"
+
 #include <QString>
 
 #include <functional>
@@ -30,7 +32,7 @@ enum class LanguageSwitch { Unchanged, Declined, Restarting, Failed };
 class CRadioDeskApp {
 public:
     static constexpr const char* kAppId = "RadioDesk.AppID.NoVersion";
-    static constexpr const char* kVersionText = "V1.3.9.10319";
+    static constexpr const char* kVersionText = "V" RADIODESK_VERSION_TEXT;
     static constexpr int kFirstLanguageCommand = 230;
     static constexpr int kLanguageCommandCount = 10;
 

@@ -393,8 +393,9 @@ TEST_F(ZigbeeDefault, FaultsAreReportedAsTheirErrors)
         SCOPED_TRACE(c.fault);
         fault(c.fault);
         EXPECT_EQ(QVWL_LoadInfo(kLocal), c.expectedResult);
-        if (c.expectedError)
+        if (c.expectedError) {
             EXPECT_EQ(QVWL_GetLastError(), c.expectedError);
+        }
         fault("none");
     }
     ASSERT_EQ(QVWL_LoadInfo(kLocal), 1);
