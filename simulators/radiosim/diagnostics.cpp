@@ -4,8 +4,19 @@
 
 namespace radiosim {
 
+namespace {
+bool g_muted = false;
+} // namespace
+
+void muteDiagnostics(bool mute)
+{
+    g_muted = mute;
+}
+
 void diagnostic(const std::string& text)
 {
+    if (g_muted)
+        return;
     std::string line = "radiosim: " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

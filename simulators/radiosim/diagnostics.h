@@ -7,4 +7,7 @@ namespace radiosim {
 // One line on standard error, prefixed with the program name.
 void diagnostic(const std::string& text);
 
+// For programs that run the module networks in-process and want no lines.
+void muteDiagnostics(bool mute);
+
 } // namespace radiosim
