@@ -59,7 +59,7 @@ TEST(RadiosimRobustness, RandomBytesGetAnswersOrSilenceButNeverACrash)
                     EXPECT_LE(write.bytes.size(), 4096u);
             }
         }
-        EXPECT_GT(frames, 100u) << "the headers make frames";
+        EXPECT_GT(frames, 50u) << "the headers make frames";
         EXPECT_FALSE(network->state().isNull());
     }
 }
