@@ -82,10 +82,10 @@ bool parseCommand(const std::string& text, Fault* out, std::string* error)
 
 } // namespace
 
-bool parseFault(const std::string& spec, Fault* out, std::string* error)
+bool parseFault(const std::string& text, Fault* out, std::string* error)
 {
     *out = Fault {};
-    std::vector<std::string> parts = splitAt(spec, ':');
+    std::vector<std::string> parts = splitAt(text, ':');
     if (parts.empty() || !parseKind(parts[0], out, error))
         return false;
     size_t i = 1;
@@ -96,20 +96,20 @@ bool parseFault(const std::string& spec, Fault* out, std::string* error)
         ++i;
     }
     if (i < parts.size()) {
-        *error = "unexpected \"" + parts[i] + "\" in \"" + spec + "\"";
+        *error = "unexpected \"" + parts[i] + "\" in \"" + text + "\"";
         return false;
     }
     return true;
 }
 
-bool FaultPlan::add(const std::string& spec, std::string* error)
+bool FaultPlan::add(const std::string& text, std::string* error)
 {
-    if (spec == "none") {
+    if (text == "none") {
         clear();
         return true;
     }
     Fault fault;
-    if (!parseFault(spec, &fault, error))
+    if (!parseFault(text, &fault, error))
         return false;
     m_faults.push_back(fault);
     return true;

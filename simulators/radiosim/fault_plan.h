@@ -29,7 +29,7 @@ struct Fault {
 };
 
 // Grammar: KIND[=VALUE][:CMD][:once], CMD two hex digits.
-bool parseFault(const std::string& spec, Fault* out, std::string* error);
+bool parseFault(const std::string& text, Fault* out, std::string* error);
 
 constexpr uint8_t kGarbage[] = { 0x00, 0xFF, 0x13, 0x37 };
 constexpr uint32_t kSplitGapMs = 30;
@@ -38,7 +38,7 @@ constexpr uint32_t kSplitGapMs = 30;
 class FaultPlan {
 public:
     // "none" clears the plan; anything else adds one fault.
-    bool add(const std::string& spec, std::string* error);
+    bool add(const std::string& text, std::string* error);
     void clear() { m_faults.clear(); }
     bool empty() const { return m_faults.empty(); }
 

@@ -44,9 +44,9 @@ int main(int argc, char** argv)
         return 0;
     }
     FaultPlan faults;
-    for (const auto& spec : options.faults) {
-        if (!faults.add(spec, &error)) {
-            std::cerr << "radiosim: --fault " << spec << ": " << error << "\n";
+    for (const auto& text : options.faults) {
+        if (!faults.add(text, &error)) {
+            std::cerr << "radiosim: --fault " << text << ": " << error << "\n";
             return 2;
         }
     }

@@ -103,7 +103,7 @@ the air.
 
 Usage:
   radiosim [--pty PATH | --tcp PORT | --udp GROUP:PORT] [--scenario FILE]
-           [--family zigbee|lora|trm57x] [--fault SPEC]... [--xmodem crc|sum]
+           [--family zigbee|lora|trm57x] [--fault FAULT]... [--xmodem crc|sum]
            [--backup-block 128|1024] [--latency MS] [--quiet] [--help]
 
 Link (one at a time):
@@ -159,7 +159,7 @@ FA). The log then says "firmware <n> bytes", "restore <n> bytes" or
 "backup <n> bytes"; dump-image writes the last image received.
 
 Faults (--fault, repeatable, or the fault command):
-  SPEC = KIND[=VALUE][:CMD][:once]
+  FAULT = KIND[=VALUE][:CMD][:once]
   garbage   four junk bytes (00 FF 13 37) in front of the reply
   split     the reply written in two parts about 30 ms apart
   fail      a failure status (01, or a failed result kind) where the reply
@@ -176,7 +176,7 @@ Faults (--fault, repeatable, or the fault command):
   delay=500, silence:D5:once, split:D1:once, xnak=2.
 
 Commands on standard input (one per line, one answer line each):
-  fault SPEC | fault none   add a fault / clear all faults -> ok
+  fault FAULT | fault none   add a fault / clear all faults -> ok
   state                     -> state <compact JSON of the whole network>
   set JSON                  change modules: {"local": {...}, "remotes":
                             {"0x0002": {...}}, "currentChannel": 15} -> ok

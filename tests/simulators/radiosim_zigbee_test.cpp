@@ -171,7 +171,7 @@ TEST_F(ZigbeeNetwork, FaultsChangeTheReplies)
 {
     const Bytes readConfig = hex("AB BC CD D1 AA");
     struct Case {
-        const char* spec;
+        const char* fault;
         std::function<void(RadiosimSession&)> check;
     };
     const Case cases[] = {
@@ -205,8 +205,8 @@ TEST_F(ZigbeeNetwork, FaultsChangeTheReplies)
             } },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        ASSERT_EQ(m_sim.command(std::string("fault ") + c.spec), "ok");
+        SCOPED_TRACE(c.fault);
+        ASSERT_EQ(m_sim.command(std::string("fault ") + c.fault), "ok");
         c.check(m_sim);
         ASSERT_EQ(m_sim.command("fault none"), "ok");
     }
