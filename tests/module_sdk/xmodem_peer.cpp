@@ -98,6 +98,19 @@ Bytes FdReader::take(size_t n, int timeoutMs)
     return out;
 }
 
+Bytes FdReader::takeBurst(int firstMs, int quietMs)
+{
+    Bytes out = take(1, firstMs);
+    if (out.empty())
+        return out;
+    for (;;) {
+        Bytes more = take(1, quietMs);
+        if (more.empty())
+            return out;
+        out.push_back(more[0]);
+    }
+}
+
 bool FdReader::write(const Bytes& bytes)
 {
     size_t done = 0;

@@ -39,6 +39,9 @@ public:
     }
     // Exactly n bytes, or fewer when they did not come within timeoutMs.
     Bytes take(size_t n, int timeoutMs);
+    // What arrives from the first byte (within firstMs) until the line has
+    // been quiet for quietMs.
+    Bytes takeBurst(int firstMs, int quietMs);
     bool write(const Bytes& bytes);
     bool writeByte(uint8_t byte) { return write(Bytes { byte }); }
 
