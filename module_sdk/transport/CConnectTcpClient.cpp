@@ -45,18 +45,9 @@ CConnectTcpClient::~CConnectTcpClient()
 
 int CConnectTcpClient::Open(const ConnectParam* params)
 {
-    Close();
-    if (!params)
+    platform::Socket sock = beginOpen(params, SOCK_STREAM, "TCP socket init failed, %s!\n");
+    if (!sock.valid())
         return 0;
-    if (params != &m_params)
-        m_params = *params;
-    setDefaultTimeout(m_params.net.timeoutMs);
-
-    platform::Socket sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!sock.valid()) {
-        diagnostic("TCP socket init failed, %s!\n", platform::socketErrorText(errno).c_str());
-        return 0;
-    }
     sockaddr_in local {}, remote {};
     std::string localIp = fieldText(m_params.net.localIp, sizeof(m_params.net.localIp));
     std::string remoteIp = fieldText(m_params.net.remoteIp, sizeof(m_params.net.remoteIp));

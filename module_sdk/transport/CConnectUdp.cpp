@@ -15,18 +15,9 @@ CConnectUdp::~CConnectUdp()
 
 int CConnectUdp::Open(const ConnectParam* params)
 {
-    Close();
-    if (!params)
+    platform::Socket sock = beginOpen(params, SOCK_DGRAM, "Upd socket init failed, %s!\n");
+    if (!sock.valid())
         return 0;
-    if (params != &m_params)
-        m_params = *params;
-    setDefaultTimeout(m_params.net.timeoutMs);
-
-    platform::Socket sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!sock.valid()) {
-        diagnostic("Upd socket init failed, %s!\n", platform::socketErrorText(errno).c_str());
-        return 0;
-    }
     int on = 1;
     setsockopt(sock.fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
 

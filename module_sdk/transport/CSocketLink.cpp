@@ -14,6 +14,20 @@ std::string fieldText(const char* field, size_t size)
     return std::string(field, strnlen(field, size));
 }
 
+platform::Socket CSocketLink::beginOpen(const ConnectParam* params, int socketType, const char* initFailure)
+{
+    Close();
+    if (!params)
+        return platform::Socket();
+    if (params != &m_params)
+        m_params = *params;
+    setDefaultTimeout(m_params.net.timeoutMs);
+    platform::Socket sock(::socket(AF_INET, socketType | SOCK_CLOEXEC, 0));
+    if (!sock.valid())
+        diagnostic(initFailure, platform::socketErrorText(errno).c_str());
+    return sock;
+}
+
 int CSocketLink::Close()
 {
     m_connected = false;

@@ -19,6 +19,10 @@ protected:
     {
     }
 
+    // Closes the link, keeps a copy of the record and makes a new socket of the
+    // given type; an invalid socket (after a diagnostic line) on failure.
+    platform::Socket beginOpen(const ConnectParam* params, int socketType, const char* initFailure);
+
     void readerLoop() override;
     // Reports the sent bytes and empties the queue when all of them went out.
     int finishSend(const uint8_t* data, uint32_t length, long sent, uint32_t* written);
