@@ -218,3 +218,45 @@ TEST_F(Offline, SearchedListIsEmptyBeforeAnySearch)
     EXPECT_EQ(QVWL_GetLastError(), QVWL_ERR_INDEX_NOT_EXIST);
     EXPECT_EQ(QVWL_GetSerchedRemoteDev(-5), 0);
 }
+
+TEST(ExportTable, OnlyTheFiftyNineFunctionsLeaveTheLibrary)
+{
+    // Tests run in the binary folder, beside the library.
+    FILE* pipe = popen("nm -D --defined-only libRadioCore.so", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> symbols;
+    char line[512];
+    while (std::fgets(line, sizeof(line), pipe)) {
+        char kind = 0;
+        char name[400] = {};
+        unsigned long long address = 0;
+        if (std::sscanf(line, "%llx %c %399s", &address, &kind, name) == 3 &&
+            (kind == 'T' || kind == 'D' || kind == 'B' || kind == 'W' || kind == 'V' || kind == 'i'))
+            symbols.insert(name);
+    }
+    ASSERT_EQ(pclose(pipe), 0);
+    const std::set<std::string> expected = {
+        "QVWL_AlterBlacklist",        "QVWL_AlterDeviceGroup",     "QVWL_AlterWhitelist",
+        "QVWL_BackupDev",             "QVWL_ConnectDev",           "QVWL_DeleteAllRemoteDev",
+        "QVWL_DeleteRemoteDev",       "QVWL_DetectRouteTable",     "QVWL_DetectRouteTableLocal",
+        "QVWL_DisConnectDev",         "QVWL_GetAdHocNetwork",      "QVWL_GetBlacklistEnable",
+        "QVWL_GetDeviceRssi",         "QVWL_GetDeviceSecretKey",   "QVWL_GetLastError",
+        "QVWL_GetLocalDev",           "QVWL_GetLogined",           "QVWL_GetNearNetworkByIndex",
+        "QVWL_GetPasswordEnable",     "QVWL_GetPropertyById",      "QVWL_GetPropertyByIndex",
+        "QVWL_GetPropertyCount",      "QVWL_GetRecvWithSrcAddr",   "QVWL_GetSendWithDestAddr",
+        "QVWL_GetSerchedRemoteDev",   "QVWL_GetSimulateDev",       "QVWL_GetWhitelistEnable",
+        "QVWL_IsConnected",           "QVWL_IsRemoteDev",          "QVWL_LoadInfo",
+        "QVWL_Login",                 "QVWL_LoopbackTest",         "QVWL_ManualAddRemoteDev",
+        "QVWL_Read",                  "QVWL_RegisterRWCb",         "QVWL_ResetDev",
+        "QVWL_ResetToDefault",        "QVWL_RestoreDev",           "QVWL_SearchNearNetwork",
+        "QVWL_SearchRemoteDev",       "QVWL_SearchTopologyByAddr", "QVWL_SearchTopologyByBroadcast",
+        "QVWL_SendBroadcast",         "QVWL_SendUnicast",          "QVWL_SetAdHocNetwork",
+        "QVWL_SetBlacklistEnable",    "QVWL_SetDeviceSecretKey",   "QVWL_SetPasswordEnable",
+        "QVWL_SetProperty",           "QVWL_SetRecvWithSrcAddr",   "QVWL_SetRouteTable",
+        "QVWL_SetSendWithDestAddr",   "QVWL_SetWhitelistEnable",   "QVWL_StopGetTopology",
+        "QVWL_SubmitInfo",            "QVWL_TmpRestoreDestAddr",   "QVWL_TmpSetDestAddr",
+        "QVWL_UpgradeDev",            "QVWL_Write",
+    };
+    EXPECT_EQ(expected.size(), 59u);
+    EXPECT_EQ(symbols, expected);
+}
