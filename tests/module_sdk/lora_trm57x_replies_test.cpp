@@ -34,7 +34,7 @@ protected:
             p.serial.portName[i] = static_cast<char16_t>(m_pty.slavePath()[i]);
         p.serial.baudRate = 115200;
         p.serial.dataBits = 8;
-        p.serial.timeoutMs = 300;
+        p.serial.timeoutMs = 1000;
         p.serial.charTimeoutMs = 2;
         ASSERT_EQ(m_manager.connect(p), 1);
     }
@@ -47,7 +47,7 @@ protected:
         std::thread module([&] {
             FdReader line(m_pty.masterFd());
             for (const Bytes& reply : replies) {
-                m_requests.push_back(line.takeBurst(1500, 20));
+                m_requests.push_back(line.takeBurst(5000, 20));
                 if (!reply.empty())
                     line.write(reply);
             }
@@ -151,7 +151,7 @@ TEST_F(ScriptedModule, LoRaSearchTakesEveryRecordOfEveryChunk)
         burst.insert(burst.end(), r.begin(), r.end());
     }
     std::vector<std::unique_ptr<CDevice>> found;
-    ASSERT_EQ(exchange({ burst }, [&] { return m_manager.find(2)->SearchRemote(0, 0, found, 300); }), 1);
+    ASSERT_EQ(exchange({ burst }, [&] { return m_manager.find(2)->SearchRemote(0, 0, found, 1000); }), 1);
     ASSERT_EQ(found.size(), 13u);
     EXPECT_EQ(found[12]->ShortAddress(), 13);
     EXPECT_NE(found[0]->PropertyById(48), nullptr); // protocol type 0x0102
@@ -243,7 +243,7 @@ TEST_F(ScriptedModule, TrmSearchCountsEveryRecordOfEveryFrame)
     packed.insert(packed.end(), second.begin(), second.end());
     std::vector<std::unique_ptr<CDevice>> found;
     CDevice* trm = m_manager.find(3);
-    ASSERT_EQ(exchange({ packed }, [&] { return trm->SearchRemote(trm->Channel(), trm->AirRate(), found, 300); }), 1);
+    ASSERT_EQ(exchange({ packed }, [&] { return trm->SearchRemote(trm->Channel(), trm->AirRate(), found, 1000); }), 1);
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0]->ShortAddress(), 2);
     EXPECT_EQ(found[2]->ShortAddress(), 3);

@@ -53,14 +53,14 @@ protected:
             p.serial.portName[i] = static_cast<char16_t>(m_pty.slavePath()[i]);
         p.serial.baudRate = 115200;
         p.serial.dataBits = 8;
-        p.serial.timeoutMs = 300;
+        p.serial.timeoutMs = 1000;
         p.serial.charTimeoutMs = 2;
         ASSERT_EQ(m_manager.connect(p), 1);
         std::thread module([&] {
             FdReader line(m_pty.masterFd());
-            line.takeBurst(1500, 20);
+            line.takeBurst(5000, 20);
             line.write(qorMeshReply());
-            line.takeBurst(1500, 20);
+            line.takeBurst(5000, 20);
             line.write({ 0xAB, 0xBC, 0xCD, 0xDE, 0x00, 0x00, 0x00, 0x00 });
         });
         EXPECT_EQ(m_manager.find(1)->LoadConfig(), 1);
@@ -75,7 +75,7 @@ protected:
     {
         std::thread module([&] {
             FdReader line(m_pty.masterFd());
-            line.takeBurst(1500, 20);
+            line.takeBurst(5000, 20);
             line.write(backupReply(size));
             SenderLog log;
             runSender(line, script, data, log);

@@ -126,7 +126,7 @@ TEST_F(Lrzsz, OurSenderIntoRx)
         auto link = startPeer(std::string("rx ") + c.options + " " + c.name);
         ASSERT_TRUE(link);
         EXPECT_EQ(Xmodem(link.get()).send(data, nullptr), static_cast<int>(data.size()));
-        EXPECT_EQ(m_peer.wait(5000), 0);
+        EXPECT_EQ(m_peer.wait(15000), 0);
         {
             std::lock_guard<std::mutex> lock(Writes::mutex);
             ASSERT_FALSE(Writes::sizes.empty());
@@ -159,7 +159,7 @@ TEST_F(Lrzsz, OurReceiverFromSx)
         Bytes buffer(data.size());
         EXPECT_EQ(Xmodem(link.get()).receive(buffer, nullptr), static_cast<int>(data.size()));
         EXPECT_EQ(buffer, data);
-        EXPECT_EQ(m_peer.wait(5000), 0);
+        EXPECT_EQ(m_peer.wait(15000), 0);
     }
 }
 

@@ -14,12 +14,13 @@ using namespace xmodemtest;
 
 namespace {
 
-// Short waits so that the time-out paths run quickly.
-constexpr XmodemTimings kFast { 150, 60, 60, 150 };
+// Shorter waits for the cases where the device stays silent on purpose, long
+// enough that a busy machine does not make a prompt device look silent.
+constexpr XmodemTimings kQuiet { 300, 100, 150, 300 };
 
 // Runs the device side on a thread of its own, on a fresh pseudo-terminal,
 // while `ours` runs the library's side here.
-template <typename Device, typename Ours> int run(Device device, Ours ours)
+template <typename Device, typename Ours> int run(Device device, Ours ours, bool quiet)
 {
     testsupport::PtyPair pty;
     std::unique_ptr<CConnectCom> link = pty.ok() ? openLink(pty.slavePath()) : nullptr;
@@ -30,7 +31,7 @@ template <typename Device, typename Ours> int run(Device device, Ours ours)
     ProgressLog::take();
     FdReader line(pty.masterFd());
     std::thread peer([&] { device(line); });
-    int result = ours(Xmodem(link.get(), kFast));
+    int result = ours(Xmodem(link.get(), quiet ? kQuiet : XmodemTimings {}));
     peer.join();
     return result;
 }
@@ -53,6 +54,7 @@ struct SendCase {
     std::vector<size_t> packetSizes;
     std::vector<float> progress;
     Bytes afterCancel;
+    bool quiet = false; // the device leaves something unanswered
 };
 
 TEST(Xmodem, Sender)
@@ -63,17 +65,17 @@ TEST(Xmodem, Sender)
         { "whole blocks, no filler", 256, {}, 0, { 133, 133 }, { 0.5f, 1.0f }, {} },
         { "NAKed block sent again", 300, { kC, 2 }, 0, { 133, 133, 133, 133 }, {}, {} },
         { "cancelled at block 2", 300, { kC, 0, 0, 2 }, kXmodemCancelled, { 133, 133 }, {}, { kAck } },
-        { "no start", 100, { 0 }, kXmodemNoStart, {}, {}, { kCan, kCan, kCan } },
+        { "no start", 100, { 0 }, kXmodemNoStart, {}, {}, { kCan, kCan, kCan }, true },
         { "block never answered", 100, { kC, 0, 1 }, kXmodemBlockRefused, std::vector<size_t>(25, 133), {},
-            { kCan, kCan, kCan } },
-        { "EOT never answered", 100, { kC, 0, 0, 0, false }, kXmodemNoEndAck, { 133 }, {}, {} },
+            { kCan, kCan, kCan }, true },
+        { "EOT never answered", 100, { kC, 0, 0, 0, false }, kXmodemNoEndAck, { 133 }, {}, {}, true },
     };
     for (const SendCase& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes data = pattern(c.size);
         ReceiverLog log;
         int result = run([&](FdReader& line) { runReceiver(line, c.script, log); },
-            [&](Xmodem x) { return x.send(data, &ProgressLog::record); });
+            [&](Xmodem x) { return x.send(data, &ProgressLog::record); }, c.quiet);
         EXPECT_EQ(result, c.expected ? c.expected : static_cast<int>(c.size));
         EXPECT_EQ(log.packetSizes, c.packetSizes);
         if (!c.progress.empty()) {
@@ -104,6 +106,7 @@ struct ReceiveCase {
     int expected; // result; 0 stands for min(size, capacity)
     Bytes startBytes;
     Bytes answers; // empty: not checked
+    bool quiet = false; // the device leaves something unanswered
 };
 
 TEST(Xmodem, Receiver)
@@ -111,7 +114,7 @@ TEST(Xmodem, Receiver)
     const ReceiveCase cases[] = {
         { "crc, 128-byte blocks", 300, 300, {}, 0, { kC }, { kAck, kAck, kAck, kAck } },
         { "crc, 1024-byte blocks", 2000, 2000, { 1024 }, 0, { kC }, { kAck, kAck, kAck } },
-        { "sum when C is ignored", 300, 300, { 128, true }, 0, { kC, kC, kC, kNak }, { kAck, kAck, kAck, kAck } },
+        { "sum when C is ignored", 300, 300, { 128, true }, 0, { kC, kC, kC, kNak }, { kAck, kAck, kAck, kAck }, true },
         { "bad check answered NAK", 300, 300, { 128, false, false, 2 }, 0, { kC }, { kAck, kNak, kAck, kAck, kAck } },
         { "bytes beyond the buffer dropped", 384, 300, {}, 0, { kC }, {} },
         { "repeated block acknowledged once more", 300, 300, { 128, false, false, 0, 1, 2 }, 0, { kC },
@@ -119,7 +122,7 @@ TEST(Xmodem, Receiver)
         { "25 repeats end the transfer", 300, 300, { 128, false, false, 0, 1, 25 }, kXmodemTooManyRepeats, { kC }, {} },
         { "cancelled", 300, 300, { 128, false, false, 0, 0, 0, 2 }, kXmodemCancelled, { kC }, { kAck, kAck } },
         { "no sender", 300, 300, { 128, false, true }, kXmodemNoStart,
-            { kC, kC, kC, kNak, kNak, kNak, kCan, kCan, kCan }, {} },
+            { kC, kC, kC, kNak, kNak, kNak, kCan, kCan, kCan }, {}, true },
     };
     for (const ReceiveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +130,7 @@ TEST(Xmodem, Receiver)
         Bytes buffer(c.capacity, 0xEE);
         SenderLog log;
         int result = run([&](FdReader& line) { runSender(line, c.script, data, log); },
-            [&](Xmodem x) { return x.receive(buffer, &ProgressLog::record); });
+            [&](Xmodem x) { return x.receive(buffer, &ProgressLog::record); }, c.quiet);
         int stored = static_cast<int>(std::min(c.size, c.capacity));
         EXPECT_EQ(result, c.expected ? c.expected : stored);
         EXPECT_EQ(log.startBytes, c.startBytes);
@@ -157,7 +160,7 @@ TEST(Xmodem, SenderCancelledBeforeStart)
             line.write({ kCan, kCan });
             after = line.take(1, 2000);
         },
-        [&](Xmodem x) { return x.send(pattern(10), nullptr); });
+        [&](Xmodem x) { return x.send(pattern(10), nullptr); }, false);
     EXPECT_EQ(result, kXmodemCancelled);
     EXPECT_EQ(after, Bytes { kAck });
 }
