@@ -25,6 +25,8 @@ void takeScreenshot(CMainFrame& frame, const QString& path)
     const bool saved = frame.grab().save(path);
     std::fprintf(saved ? stdout : stderr, saved ? "screenshot %s\n" : "cannot write %s\n", qPrintable(path));
     frame.close();
+    // Also leaves a message box nobody is there to answer.
+    QCoreApplication::exit(saved ? 0 : 1);
 }
 
 void connectModule(CMainFrame& frame)
