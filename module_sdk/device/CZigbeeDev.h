@@ -103,6 +103,9 @@ private:
     // Firmware transfers once the local module is set up (CZigbeeTransfer.cpp).
     int upgradeSwiftBee(std::span<const uint8_t> firmware, ProgressCallback progress);
     int upgradeQorMesh(std::span<const uint8_t> firmware, ProgressCallback progress);
+    // Backup (FA) or restore (FB) mode: 00 and the node type; the reply needs
+    // `minLength` bytes and status 00 at `statusAt` (else error 5).
+    std::optional<Bytes> enterStoreMode(uint8_t command, size_t minLength, size_t statusAt);
 
     int m_workType = kWorkTypeNone;
     uint8_t m_channel = 0;

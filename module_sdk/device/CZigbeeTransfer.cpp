@@ -110,6 +110,25 @@ int CZigbeeDev::Upgrade(const char* path, ProgressCallback progress)
     return changes.finish(result);
 }
 
+std::optional<Bytes> CZigbeeDev::enterStoreMode(uint8_t command, size_t minLength, size_t statusAt)
+{
+    std::optional<uint8_t> nodeType = encodeByte(kPropWorkTypeQorMesh);
+    if (!nodeType) {
+        setLastError(QVWL_ERR_XML_PARSE);
+        return std::nullopt;
+    }
+    Exchange x = link();
+    const uint8_t payload[2] = { 0x00, *nodeType };
+    if (!x.send(buildConfigFrame(command, payload)))
+        return std::nullopt;
+    Bytes reply = x.read(100, x.defaultTimeoutMs());
+    if (reply.size() < minLength || !startsWith(reply, kConfigHeader, command) || reply[statusAt] != 0x00) {
+        setLastError(QVWL_ERR_COMMUNICATION);
+        return std::nullopt;
+    }
+    return reply;
+}
+
 int CZigbeeDev::Backup(const char* path, ProgressCallback progress)
 {
     if (isRemote() || m_workType != kWorkTypeQorMesh)
@@ -119,18 +138,12 @@ int CZigbeeDev::Backup(const char* path, ProgressCallback progress)
     SafeFileWriter file;
     if (!file.open(path))
         return fail(QVWL_ERR_OPEN_FILE);
-    std::optional<uint8_t> nodeType = encodeByte(kPropWorkTypeQorMesh);
-    if (!nodeType)
-        return fail(QVWL_ERR_XML_PARSE);
-    Exchange x = link();
-    const uint8_t payload[2] = { 0x00, *nodeType };
-    if (!x.send(buildConfigFrame(kCmdBackup, payload)))
+    std::optional<Bytes> reply = enterStoreMode(kCmdBackup, 11, 10);
+    if (!reply)
         return 0;
-    Bytes reply = x.read(100, x.defaultTimeoutMs());
-    if (reply.size() < 11 || !startsWith(reply, kConfigHeader, kCmdBackup) || reply[10] != 0x00)
-        return fail(QVWL_ERR_COMMUNICATION);
-    uint32_t announced = static_cast<uint32_t>(reply[6]) << 24 | static_cast<uint32_t>(reply[7]) << 16
-        | static_cast<uint32_t>(reply[8]) << 8 | reply[9];
+    const Bytes& r = *reply;
+    uint32_t announced = static_cast<uint32_t>(r[6]) << 24 | static_cast<uint32_t>(r[7]) << 16
+        | static_cast<uint32_t>(r[8]) << 8 | r[9];
     if (announced == 0)
         return fail(QVWL_ERR_COMMUNICATION);
     std::vector<uint8_t> buffer(std::min(announced, kMaxBackupSize));
@@ -149,16 +162,8 @@ int CZigbeeDev::Restore(const char* path, ProgressCallback progress)
     std::optional<Bytes> backup = readFileBytes(path);
     if (!backup)
         return fail(QVWL_ERR_OPEN_FILE);
-    std::optional<uint8_t> nodeType = encodeByte(kPropWorkTypeQorMesh);
-    if (!nodeType)
-        return fail(QVWL_ERR_XML_PARSE);
-    Exchange x = link();
-    const uint8_t payload[2] = { 0x00, *nodeType };
-    if (!x.send(buildConfigFrame(kCmdRestore, payload)))
+    if (!enterStoreMode(kCmdRestore, 7, 6))
         return 0;
-    Bytes reply = x.read(100, x.defaultTimeoutMs());
-    if (reply.size() < 7 || !startsWith(reply, kConfigHeader, kCmdRestore) || reply[6] != 0x00)
-        return fail(QVWL_ERR_COMMUNICATION);
     if (!sentAll(
             XmodemSend(host().transport(), backup->data(), static_cast<int>(backup->size()), progress), backup->size()))
         return fail(QVWL_ERR_COMMUNICATION);

@@ -29,7 +29,7 @@ enum Id {
 const std::string kSwitchTo30 = "DE DF EF D1 1E 05";
 const std::string kSwitchBack = "DE DF EF D1 17 02";
 
-class LoRaNetwork : public RadioSimTest {
+class LoRaNetwork : public FaultTableTest {
 protected:
     void SetUp() override
     {
@@ -234,31 +234,20 @@ TEST_F(LoRaNetwork, TemporaryDestinationSignalAndResets)
 
 TEST_F(LoRaNetwork, FaultsGiveTheirErrors)
 {
-    struct Case {
-        const char* fault;
-        int (*call)();
-        int error;
-    };
-    const Case cases[] = {
-        { "silence:D1", [] { return QVWL_LoadInfo(kLocal); }, QVWL_ERR_COMMUNICATION },
-        { "garbage:D1", [] { return QVWL_LoadInfo(kLocal); }, QVWL_ERR_COMMUNICATION },
-        { "fail:D3", [] { return QVWL_SubmitInfo(kLocal); }, QVWL_ERR_RESPONSE_FAILED },
-        { "fail:D6", [] { return QVWL_ResetDev(kLocal); }, QVWL_ERR_RESPONSE_FAILED },
-        { "silence:DC",
-            [] {
-                int a = 0, b = 0;
-                return QVWL_GetDeviceRssi(kLocal, &a, &b, 200);
-            },
-            QVWL_ERR_COMMUNICATION },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
-        fault(std::string(c.fault) + ":once");
-        EXPECT_EQ(c.call(), 0);
-        EXPECT_EQ(QVWL_GetLastError(), c.error);
-        fault("none");
-        ASSERT_EQ(QVWL_LoadInfo(kLocal), 1) << QVWL_GetLastError();
-    }
+    expectFaults(
+        {
+            { "silence:D1", [] { return QVWL_LoadInfo(kLocal); }, QVWL_ERR_COMMUNICATION },
+            { "garbage:D1", [] { return QVWL_LoadInfo(kLocal); }, QVWL_ERR_COMMUNICATION },
+            { "fail:D3", [] { return QVWL_SubmitInfo(kLocal); }, QVWL_ERR_RESPONSE_FAILED },
+            { "fail:D6", [] { return QVWL_ResetDev(kLocal); }, QVWL_ERR_RESPONSE_FAILED },
+            { "silence:DC",
+                [] {
+                    int a = 0, b = 0;
+                    return QVWL_GetDeviceRssi(kLocal, &a, &b, 200);
+                },
+                QVWL_ERR_COMMUNICATION },
+        },
+        kLocal);
 }
 
 TEST(LoRaSimulated, HasNeutralProperties)

@@ -47,14 +47,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_pty.ok());
-        ConnectParam p {};
-        p.type = QVWL_LINK_SERIAL;
-        for (size_t i = 0; i < m_pty.slavePath().size() && i < 31; ++i)
-            p.serial.portName[i] = static_cast<char16_t>(m_pty.slavePath()[i]);
-        p.serial.baudRate = 115200;
-        p.serial.dataBits = 8;
-        p.serial.timeoutMs = 1000;
-        p.serial.charTimeoutMs = 2;
+        ConnectParam p = xmodemtest::serialParams(m_pty.slavePath(), 1000, 2);
         ASSERT_EQ(m_manager.connect(p), 1);
         std::thread module([&] {
             FdReader line(m_pty.masterFd());

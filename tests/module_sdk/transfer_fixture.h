@@ -51,6 +51,29 @@ inline Bytes pattern(size_t size, uint8_t seed = 3)
     return b;
 }
 
+// A fault radiosim applies once, the call it breaks and the error it must give.
+struct FaultCase {
+    const char* fault;
+    int (*call)();
+    int error;
+};
+
+// Runs each call under its fault; afterwards the device must load again.
+class FaultTableTest : public RadioSimTest {
+protected:
+    void expectFaults(std::initializer_list<FaultCase> cases, int handle)
+    {
+        for (const FaultCase& c : cases) {
+            SCOPED_TRACE(c.fault);
+            fault(std::string(c.fault) + ":once");
+            EXPECT_EQ(c.call(), 0);
+            EXPECT_EQ(QVWL_GetLastError(), c.error);
+            fault("none");
+            ASSERT_EQ(QVWL_LoadInfo(handle), 1) << QVWL_GetLastError();
+        }
+    }
+};
+
 // A folder of its own for the files of one test, removed afterwards.
 class TempFolder {
 public:

@@ -73,7 +73,7 @@ const std::string kToChannel20 = request(0x01, 0x07, { 20, 0 });
 const std::string kAirRate3 = request(0x01, 0x40, { 3 });
 const std::string kBackTo16 = request(0x01, 0x07, { 16, 0 });
 
-class TrmNetwork : public RadioSimTest {
+class TrmNetwork : public FaultTableTest {
 protected:
     void SetUp() override
     {
@@ -228,25 +228,14 @@ TEST_F(TrmNetwork, SwitchesLoginSignalAndDestination)
 
 TEST_F(TrmNetwork, FaultsGiveTheirErrors)
 {
-    struct Case {
-        const char* fault;
-        int (*call)();
-        int error;
-    };
-    const Case cases[] = {
-        { "fail:80", [] { return QVWL_LoadInfo(kLocal); }, QVWL_ERR_RESPONSE_FAILED },
-        { "silence:80", [] { return QVWL_LoadInfo(kLocal); }, QVWL_ERR_COMMUNICATION },
-        { "garbage:80", [] { return QVWL_LoadInfo(kLocal); }, QVWL_ERR_COMMUNICATION },
-        { "fail:82", [] { return QVWL_ResetDev(kLocal); }, QVWL_ERR_RESPONSE_FAILED },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
-        fault(std::string(c.fault) + ":once");
-        EXPECT_EQ(c.call(), 0);
-        EXPECT_EQ(QVWL_GetLastError(), c.error);
-        fault("none");
-        ASSERT_EQ(QVWL_LoadInfo(kLocal), 1) << QVWL_GetLastError();
-    }
+    expectFaults(
+        {
+            { "fail:80", [] { return QVWL_LoadInfo(kLocal); }, QVWL_ERR_RESPONSE_FAILED },
+            { "silence:80", [] { return QVWL_LoadInfo(kLocal); }, QVWL_ERR_COMMUNICATION },
+            { "garbage:80", [] { return QVWL_LoadInfo(kLocal); }, QVWL_ERR_COMMUNICATION },
+            { "fail:82", [] { return QVWL_ResetDev(kLocal); }, QVWL_ERR_RESPONSE_FAILED },
+        },
+        kLocal);
 }
 
 TEST(TrmSimulated, HasNeutralProperties)

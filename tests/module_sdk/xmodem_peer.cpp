@@ -49,7 +49,7 @@ Bytes packet(uint8_t number, const Bytes& data, size_t offset, size_t blockSize,
 
 } // namespace
 
-std::unique_ptr<radiocore::CConnectCom> openLink(const std::string& path)
+ConnectParam serialParams(const std::string& path, int32_t timeoutMs, int32_t charTimeoutMs)
 {
     ConnectParam p {};
     p.type = QVWL_LINK_SERIAL;
@@ -57,8 +57,14 @@ std::unique_ptr<radiocore::CConnectCom> openLink(const std::string& path)
         p.serial.portName[i] = static_cast<char16_t>(path[i]);
     p.serial.baudRate = 115200;
     p.serial.dataBits = 8;
-    p.serial.timeoutMs = 500;
-    p.serial.charTimeoutMs = 1;
+    p.serial.timeoutMs = timeoutMs;
+    p.serial.charTimeoutMs = charTimeoutMs;
+    return p;
+}
+
+std::unique_ptr<radiocore::CConnectCom> openLink(const std::string& path)
+{
+    ConnectParam p = serialParams(path, 500, 1);
     auto link = std::make_unique<radiocore::CConnectCom>();
     if (!link->Open(&p))
         return nullptr;

@@ -24,6 +24,9 @@ inline constexpr uint8_t kNak = 0x15;
 inline constexpr uint8_t kCan = 0x18;
 inline constexpr uint8_t kC = 0x43;
 
+// A serial connection record for a tty path.
+ConnectParam serialParams(const std::string& path, int32_t timeoutMs, int32_t charTimeoutMs);
+
 // Opens the library's serial link on a tty path (1 ms quiet time ends a chunk).
 std::unique_ptr<radiocore::CConnectCom> openLink(const std::string& path);
 
