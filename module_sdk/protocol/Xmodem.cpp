@@ -213,48 +213,62 @@ int Xmodem::awaitStart(bool& crc)
     return kXmodemNoStart;
 }
 
+namespace {
+
+// One 128-byte block: header, number, its complement, data (the last block
+// padded with one filler byte and zeros), CRC (high byte first) or sum.
+size_t buildPacket(
+    std::array<uint8_t, 3 + kBlockSize + 2>& packet, uint8_t number, std::span<const uint8_t> part, bool crc)
+{
+    uint8_t* body = &packet[3];
+    packet[0] = kSoh;
+    packet[1] = number;
+    packet[2] = static_cast<uint8_t>(255 - number);
+    std::fill(body, body + kBlockSize, 0x00);
+    std::memcpy(body, part.data(), part.size());
+    if (part.size() < kBlockSize)
+        body[part.size()] = kFiller;
+    std::span<const uint8_t> payload(body, kBlockSize);
+    if (!crc) {
+        packet[3 + kBlockSize] = sum8Of(payload);
+        return 3 + kBlockSize + 1;
+    }
+    uint16_t value = crc16Xmodem(payload);
+    packet[3 + kBlockSize] = static_cast<uint8_t>(value >> 8);
+    packet[4 + kBlockSize] = static_cast<uint8_t>(value & 0xFF);
+    return 3 + kBlockSize + 2;
+}
+
+} // namespace
+
+int Xmodem::sendPacket(std::span<const uint8_t> packet)
+{
+    for (int attempt = 0; attempt < kBlockSends; ++attempt) {
+        write(packet);
+        int answer = readByte(m_timings.byteMs);
+        if (answer == kAck)
+            return 0;
+        if (answer == kCan && secondCan()) {
+            writeByte(kAck);
+            return kXmodemCancelled;
+        }
+    }
+    cancel();
+    return kXmodemBlockRefused;
+}
+
 int Xmodem::sendBlocks(std::span<const uint8_t> data, bool crc, ProgressCallback progress)
 {
     const size_t blocks = (data.size() + kBlockSize - 1) / kBlockSize;
     std::array<uint8_t, 3 + kBlockSize + 2> packet {};
-    const size_t packetSize = 3 + kBlockSize + (crc ? 2 : 1);
     for (size_t index = 0; index < blocks; ++index) {
-        const uint8_t number = static_cast<uint8_t>(index + 1);
-        std::span<const uint8_t> part
-            = data.subspan(index * kBlockSize, std::min(kBlockSize, data.size() - index * kBlockSize));
-        uint8_t* body = &packet[3];
-        packet[0] = kSoh;
-        packet[1] = number;
-        packet[2] = static_cast<uint8_t>(255 - number);
-        std::fill(body, body + kBlockSize, 0x00);
-        std::memcpy(body, part.data(), part.size());
-        if (part.size() < kBlockSize)
-            body[part.size()] = kFiller;
-        std::span<const uint8_t> payload(body, kBlockSize);
-        if (crc) {
-            uint16_t value = crc16Xmodem(payload);
-            packet[3 + kBlockSize] = static_cast<uint8_t>(value >> 8);
-            packet[4 + kBlockSize] = static_cast<uint8_t>(value & 0xFF);
-        } else {
-            packet[3 + kBlockSize] = sum8Of(payload);
-        }
-        bool accepted = false;
-        for (int attempt = 0; attempt < kBlockSends && !accepted; ++attempt) {
-            write(std::span<const uint8_t>(packet.data(), packetSize));
-            int answer = readByte(m_timings.byteMs);
-            if (answer == kAck) {
-                accepted = true;
-            } else if (answer == kCan && secondCan()) {
-                writeByte(kAck);
-                return kXmodemCancelled;
-            }
-        }
-        if (!accepted) {
-            cancel();
-            return kXmodemBlockRefused;
-        }
+        const size_t offset = index * kBlockSize;
+        std::span<const uint8_t> part = data.subspan(offset, std::min(kBlockSize, data.size() - offset));
+        size_t size = buildPacket(packet, static_cast<uint8_t>(index + 1), part, crc);
+        if (int result = sendPacket(std::span<const uint8_t>(packet.data(), size)); result < 0)
+            return result;
         // Counted in whole blocks, so the last report may pass 1.0.
-        reportProgress(progress, static_cast<float>((index + 1) * kBlockSize) / static_cast<float>(data.size()));
+        reportProgress(progress, static_cast<float>(offset + kBlockSize) / static_cast<float>(data.size()));
     }
     return 0;
 }
@@ -302,7 +316,7 @@ int Xmodem::startReceive(bool& crc, Header& header)
         for (int attempt = 0; attempt < kStartTries; ++attempt) {
             writeByte(start);
             header = readHeader(m_timings.startMs);
-            if (header != Header::kNone && header != Header::kOther) {
+            if (isUsable(header)) {
                 crc = start == kCrcRequest;
                 return 0;
             }
@@ -340,51 +354,49 @@ size_t Xmodem::readBlock(Header header, bool crc, uint8_t& number, uint8_t* data
     return size;
 }
 
+int Xmodem::takeBlock(Header header, bool crc, Reception& r)
+{
+    uint8_t number = 0;
+    size_t size = readBlock(header, crc, number, r.data.data());
+    if (size > 0 && number == r.expected) {
+        size_t take = std::min(size, r.buffer.size() - r.stored);
+        std::memcpy(r.buffer.data() + r.stored, r.data.data(), take);
+        r.stored += take;
+        if (!r.buffer.empty())
+            reportProgress(r.progress, static_cast<float>(r.stored) / static_cast<float>(r.buffer.size()));
+        ++r.expected;
+        r.allowance = kRepeatAllowance;
+        writeByte(kAck);
+    } else if (size > 0 && number == static_cast<uint8_t>(r.expected - 1)) {
+        if (--r.allowance == 0) {
+            cancel();
+            return kXmodemTooManyRepeats;
+        }
+        writeByte(kAck);
+    } else {
+        writeByte(kNak);
+    }
+    return 0;
+}
+
 int Xmodem::receive(std::span<uint8_t> buffer, ProgressCallback progress)
 {
     bool crc = false;
     Header header = Header::kNone;
     if (int result = startReceive(crc, header); result < 0)
         return result;
-    std::array<uint8_t, kLongBlockSize> data {};
-    size_t stored = 0;
-    uint8_t expected = 1;
-    int allowance = kRepeatAllowance;
+    Reception r { buffer, progress };
     for (;;) {
-        if (header == Header::kEnd) {
+        if (header == Header::kEnd || header == Header::kCancel) {
             writeByte(kAck);
-            return static_cast<int>(stored);
+            return header == Header::kEnd ? static_cast<int>(r.stored) : kXmodemCancelled;
         }
-        if (header == Header::kCancel) {
-            writeByte(kAck);
-            return kXmodemCancelled;
-        }
-        if (header == Header::kBlock128 || header == Header::kBlock1024) {
-            uint8_t number = 0;
-            size_t size = readBlock(header, crc, number, data.data());
-            if (size > 0 && number == expected) {
-                size_t take = std::min(size, buffer.size() - stored);
-                std::memcpy(buffer.data() + stored, data.data(), take);
-                stored += take;
-                if (!buffer.empty())
-                    reportProgress(progress, static_cast<float>(stored) / static_cast<float>(buffer.size()));
-                ++expected;
-                allowance = kRepeatAllowance;
-                writeByte(kAck);
-            } else if (size > 0 && number == static_cast<uint8_t>(expected - 1)) {
-                if (--allowance == 0) {
-                    cancel();
-                    return kXmodemTooManyRepeats;
-                }
-                writeByte(kAck);
-            } else {
-                writeByte(kNak);
-            }
-        }
+        if (int result = takeBlock(header, crc, r); result < 0)
+            return result;
         header = Header::kNone;
-        for (int attempt = 0; attempt < kStartTries && (header == Header::kNone || header == Header::kOther); ++attempt)
+        for (int attempt = 0; attempt < kStartTries && !isUsable(header); ++attempt)
             header = readHeader(m_timings.startMs);
-        if (header == Header::kNone || header == Header::kOther) {
+        if (!isUsable(header)) {
             cancel();
             return kXmodemNoStart;
         }

@@ -2,6 +2,7 @@
 
 #include "RadioCore.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -72,6 +73,17 @@ public:
 
 private:
     enum class Header { kBlock128, kBlock1024, kEnd, kCancel, kOther, kNone };
+    static bool isUsable(Header h) { return h != Header::kOther && h != Header::kNone; }
+
+    // What a receiver keeps between blocks.
+    struct Reception {
+        std::span<uint8_t> buffer;
+        ProgressCallback progress;
+        size_t stored = 0;
+        uint8_t expected = 1;
+        int allowance = kRepeatAllowance;
+        std::array<uint8_t, xmodem::kLongBlockSize> data {};
+    };
 
     // A single byte, or -1 when none arrived in time.
     int readByte(uint32_t timeoutMs);
@@ -83,12 +95,17 @@ private:
     Header readHeader(uint32_t timeoutMs);
 
     int awaitStart(bool& crc);
+    // Sends one packet until it is acknowledged; 0 or a negative result.
+    int sendPacket(std::span<const uint8_t> packet);
     int sendBlocks(std::span<const uint8_t> data, bool crc, ProgressCallback progress);
     int sendEnd(int length);
 
     int startReceive(bool& crc, Header& header);
     // Reads the rest of a block; returns its data size or 0 when it was damaged.
     size_t readBlock(Header header, bool crc, uint8_t& number, uint8_t* data);
+    // Reads a block after its header and answers it: ACK for a new or repeated
+    // block, NAK for a damaged one. 0, or a negative result.
+    int takeBlock(Header header, bool crc, Reception& r);
 
     ICommunicate* m_link;
     XmodemTimings m_timings;
