@@ -357,18 +357,7 @@ int CLoRaDev::SearchRemote(int channel, int airRate, std::vector<std::unique_ptr
                 if (!startsWith(std::span<const uint8_t>(r, kSearchRecordSize), kConfigHeader, kCmdSearch))
                     continue;
                 ++records;
-                auto dev = std::make_unique<CLoRaDev>(host(), host().allocateRemoteHandle(), true);
-                uint16_t type = getU16(r + 8);
-                dev->setBlockU16(48, getU16(r + 4));
-                dev->m_config[42] = r[6];
-                dev->m_config[43] = r[7];
-                dev->setBlockU16(68, type);
-                const auto& c = dev->m_config;
-                dev->DecodeAndStore(kPropMyAddr, std::span<const uint8_t>(&c[48], 2));
-                dev->DecodeAndStore(kPropDevType, std::span<const uint8_t>(&c[68], 2));
-                dev->DecodeAndStore(channelPropertyId(type), std::span<const uint8_t>(&c[42], 1));
-                dev->DecodeAndStore(kPropAiryRate, std::span<const uint8_t>(&c[43], 1));
-                found.push_back(std::move(dev));
+                found.push_back(makeSearched(std::span<const uint8_t>(r, kSearchRecordSize)));
             }
             if (records == 0)
                 return 1;
@@ -377,6 +366,22 @@ int CLoRaDev::SearchRemote(int channel, int airRate, std::vector<std::unique_ptr
     if (switched && !setLocalRadio(Channel(), AirRate()))
         return 0;
     return result;
+}
+
+std::unique_ptr<CDevice> CLoRaDev::makeSearched(std::span<const uint8_t> record)
+{
+    auto dev = std::make_unique<CLoRaDev>(host(), host().allocateRemoteHandle(), true);
+    const uint16_t type = getU16(&record[8]);
+    dev->setBlockU16(48, getU16(&record[4]));
+    dev->m_config[42] = record[6];
+    dev->m_config[43] = record[7];
+    dev->setBlockU16(68, type);
+    const auto& c = dev->m_config;
+    dev->DecodeAndStore(kPropMyAddr, std::span<const uint8_t>(&c[48], 2));
+    dev->DecodeAndStore(kPropDevType, std::span<const uint8_t>(&c[68], 2));
+    dev->DecodeAndStore(channelPropertyId(type), std::span<const uint8_t>(&c[42], 1));
+    dev->DecodeAndStore(kPropAiryRate, std::span<const uint8_t>(&c[43], 1));
+    return dev;
 }
 
 std::unique_ptr<CDevice> CLoRaDev::CreateRemote(uint16_t address, uint8_t channel, uint8_t airRate)

@@ -99,6 +99,8 @@ private:
     int switchRequest(uint8_t command, std::optional<int> write, int* read);
 
     std::optional<std::array<uint8_t, kWritableSize>> buildWorkingCopy();
+    // A remote device from one 10-byte search record.
+    std::unique_ptr<CDevice> makeSearched(std::span<const uint8_t> record);
     int resetExchange();
     int transfer(const std::vector<uint8_t>& image, ProgressCallback progress);
 };
