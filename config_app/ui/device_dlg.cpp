@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kLocalImage = 354;
 constexpr int kRemoteImage = 355;
+constexpr int kIndentation = 12;
 constexpr int kColumnWidths[CDeviceListModel::ColumnCount] = { 22, 70, 70, 60, 40, 60, 30 };
 
 } // namespace
@@ -44,8 +45,11 @@ CDeviceDlg::CDeviceDlg(CUiContext& ui, QWidget* parent)
     m_emptyTip->setAlignment(Qt::AlignCenter);
     m_emptyTip->setWordWrap(true);
     m_view->header()->setSectionsMovable(false);
+    m_view->setIndentation(kIndentation);
     for (int column = 0; column < CDeviceListModel::ColumnCount; ++column)
         m_view->setColumnWidth(column, kColumnWidths[column]);
+    // The icon column also holds the rows' indentation under their group.
+    m_view->setColumnWidth(CDeviceListModel::ColIcon, kColumnWidths[0] + 2 * kIndentation);
     // Rows are grouped by the role column, which is therefore not shown.
     m_view->setColumnHidden(CDeviceListModel::ColRole, true);
     m_view->setColumnHidden(CDeviceListModel::ColConfig, true);

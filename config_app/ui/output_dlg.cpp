@@ -1,7 +1,6 @@
 #include "ui/output_dlg.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -60,16 +59,18 @@ COutputDlg::~COutputDlg()
 QWidget* COutputDlg::buildControls()
 {
     auto* box = new QWidget(this);
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
     m_input = new CMenuEdit(m_ui, box);
     m_input->setMaxLength(kInputLimit);
     m_send = new QPushButton(m_ui.text("btn_send"), box);
     m_clear = new QPushButton(m_ui.text("btn_clear"), box);
     m_commandButton = new QPushButton(m_ui.text("btn_command"), box);
-    grid->addWidget(m_input, 0, 0, 1, 6);
-    grid->addWidget(m_send, 0, 6);
-    grid->addWidget(m_clear, 0, 7);
+    auto* inputRow = new QHBoxLayout;
+    inputRow->addWidget(m_input, 1);
+    inputRow->addWidget(m_send);
+    inputRow->addWidget(m_clear);
+    rows->addLayout(inputRow);
 
     m_wrap = new QCheckBox(m_ui.text("word_wrap"), box);
     m_autoSendBox = new QCheckBox(m_ui.text("auto_send"), box);
@@ -80,15 +81,20 @@ QWidget* COutputDlg::buildControls()
     m_hexSend = new QCheckBox(m_ui.text("hex_send"), box);
     m_hexSend->setChecked(true);
     m_newLine = new QCheckBox(m_ui.text("append_new_line"), box);
-    auto* row = new QHBoxLayout;
+    auto* optionRow = new QHBoxLayout;
     for (QWidget* w :
         std::initializer_list<QWidget*> { m_hexShow, m_hexSend, m_newLine, m_wrap, m_autoSendBox, m_period })
-        row->addWidget(w);
-    row->addWidget(new QLabel(m_ui.text("auto_send_unit"), box));
-    row->addStretch(1);
-    grid->addLayout(row, 1, 0, 1, 6);
-    grid->addWidget(m_commandButton, 1, 6, 1, 2);
+        optionRow->addWidget(w);
+    optionRow->addWidget(new QLabel(m_ui.text("auto_send_unit"), box));
+    optionRow->addStretch(1);
+    optionRow->addWidget(m_commandButton);
+    rows->addLayout(optionRow);
+    connectControls();
+    return box;
+}
 
+void COutputDlg::connectControls()
+{
     connect(m_send, &QPushButton::clicked, this, &COutputDlg::Send);
     connect(m_input, &QLineEdit::returnPressed, this, &COutputDlg::Send);
     connect(m_clear, &QPushButton::clicked, this, &COutputDlg::Clear);
@@ -101,7 +107,6 @@ QWidget* COutputDlg::buildControls()
     connect(m_hexSend, &QCheckBox::toggled, this, &COutputDlg::syncInput);
     connect(m_newLine, &QCheckBox::toggled, this, &COutputDlg::syncInput);
     connect(m_view, &QWidget::customContextMenuRequested, this, &COutputDlg::showViewMenu);
-    return box;
 }
 
 void COutputDlg::syncInput()
@@ -114,7 +119,12 @@ void COutputDlg::OnHubEvent(int eventId, EventArg arg1, EventArg)
     switch (eventId) {
     case MSG_LOG_TEXT: AppendText(*argPtr<QString>(arg1)); break;
     case MSG_RW_DATA: onTraffic(*argPtr<RwRecord>(arg1)); break;
-    case MSG_CLOSING: stopAutoSend(); break;
+    case MSG_CLOSING:
+        stopAutoSend();
+        // Edits in a command list that is still open would otherwise be lost.
+        if (m_commands != nullptr && m_commands->isVisible())
+            m_commands->SaveAll();
+        break;
     default: break;
     }
 }

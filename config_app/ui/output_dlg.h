@@ -62,6 +62,7 @@ signals:
 
 private:
     QWidget* buildControls();
+    void connectControls();
     void syncInput();
     void onTraffic(const struct RwRecord& record);
     void stopAutoSend();

@@ -29,6 +29,8 @@ CRibbonBar::CRibbonBar(const CUiContext& ui, QWidget* parent)
     , m_ui(ui)
 {
     setObjectName(QStringLiteral("ribbon"));
+    // Theme sheets colour button texts; a disabled command must still look disabled.
+    setStyleSheet(QStringLiteral("QToolButton:disabled { color: palette(mid); }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);

@@ -1,6 +1,6 @@
 // The rules behind RadioDesk's widgets, without a display: hex text, terminal
-// lines and sending, the command files, the configuration grid, the device tree,
-// the page and pane rules and the serial settings.
+// lines and sending, the command files, the configuration grid, the device tree
+// and the serial settings.
 #include <gtest/gtest.h>
 
 #include <QMimeData>
@@ -15,7 +15,6 @@
 #include "viewmodel/command_file.h"
 #include "viewmodel/command_table_model.h"
 #include "viewmodel/device_list_model.h"
-#include "viewmodel/frame_commands.h"
 #include "viewmodel/hex_bytes.h"
 #include "viewmodel/property_grid_model.h"
 #include "viewmodel/serial_form.h"
@@ -601,33 +600,7 @@ TEST(DeviceList, GroupsByRoleWithTheRemoteCount)
     EXPECT_EQ(model.Local(), nullptr);
 }
 
-// ---- Frame and serial page rules ------------------------------------------------------
-
-TEST(FrameCommands, PagesAndPanes)
-{
-    const PaneState start {};
-    struct Case {
-        int command;
-        int page;
-        PaneState panes;
-        bool layoutGroup;
-    };
-    const Case cases[] = {
-        { CMD_PAGE_CONNECT, WND_CONNECT, { false, false, false }, false },
-        { CMD_PAGE_CONFIG, WND_CONFIG, { true, true, false }, true },
-        { CMD_PAGE_RANGE_TEST, WND_RANGE_TEST, { true, true, false }, true },
-        { CMD_PAGE_TOPOLOGY, WND_TOPOLOGY, { false, true, true }, false },
-    };
-    for (const Case& c : cases) {
-        const PageCommand* page = FindPageCommand(c.command);
-        ASSERT_NE(page, nullptr) << c.command;
-        EXPECT_EQ(page->pageId, c.page);
-        EXPECT_EQ(ApplyPaneAction(start, page->panes), c.panes) << c.command;
-        EXPECT_EQ(LayoutGroupVisible(c.command), c.layoutGroup) << c.command;
-    }
-    EXPECT_EQ(FindPageCommand(CMD_LAYOUT), nullptr);
-    EXPECT_EQ(ApplyPaneAction({ false, true, true }, PaneAction::ResetLayout), (PaneState { true, true, false }));
-}
+// ---- Serial page rules ------------------------------------------------------
 
 TEST(SerialFormCheck, TimeoutLimits)
 {

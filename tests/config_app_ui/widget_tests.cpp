@@ -643,6 +643,33 @@ TEST_F(CommandListTest, FilterAndSendRows)
     EXPECT_EQ(boxes.Texts(), QStringList { T("tip_send_err_hex") });
 }
 
+TEST_F(CommandListTest, TerminalOpensTheModulesTabAndKeepsEditsWhenTheProgramCloses)
+{
+    COutputDlg terminal(ui);
+    terminal.SetCommandStore(std::make_unique<CCommandStore>(user, user, shipped));
+    hub.SetDeviceKind(DEV_KIND_ZIGBEE);
+    hub.SetWorkType(WORK_TYPE_DOZEBEE);
+    terminal.ShowCommandList();
+    CCommandDlg* dlg = terminal.CommandDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    const int tab = dlg->Tabs()->currentIndex();
+    EXPECT_EQ(dlg->Tabs()->tabText(tab), QStringLiteral("DozeBee"));
+    const int rows = dlg->ModelAt(tab)->rowCount();
+    dlg->AddCommand();
+
+    terminal.OnHubEvent(MSG_CLOSING, 0, 0);
+    const auto saved = ReadCommandFile(user);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->shown[static_cast<size_t>(tab)].rows.size(), static_cast<size_t>(rows + 1));
+
+    dlg->hide();
+    hub.SetDeviceKind(DEV_KIND_LORA);
+    terminal.ShowCommandList();
+    EXPECT_EQ(terminal.CommandDialog(), dlg) << "created once and kept";
+    EXPECT_EQ(dlg->Tabs()->tabText(dlg->Tabs()->currentIndex()), QStringLiteral("LoRa"));
+}
+
 TEST_F(CommandListTest, MissingListsWarnWithThePath)
 {
     shipped = dir.filePath(QStringLiteral("none.xml"));
