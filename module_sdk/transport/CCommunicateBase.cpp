@@ -41,18 +41,25 @@ int CCommunicateBase::Read(uint8_t* buffer, uint32_t capacity, uint32_t* receive
         return 1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    if (!m_queueChanged.wait_until(lock, deadline, [this] { return !m_queue.empty(); }))
+    auto ready = [&] {
+        if (m_queue.empty())
+            return false;
+        const Chunk& c = m_queue.front();
+        return capacity == 1 ? c.taken < c.bytes.size() : c.complete;
+    };
+    if (!m_queueChanged.wait_until(lock, deadline, ready))
         return 1;
-    std::vector<uint8_t>& chunk = m_queue.front();
-    if (capacity == 1 && chunk.size() > 1) {
-        buffer[0] = chunk.front();
-        chunk.erase(chunk.begin());
+    Chunk& chunk = m_queue.front();
+    if (capacity == 1) {
+        buffer[0] = chunk.bytes[chunk.taken++];
+        if (chunk.complete && chunk.taken == chunk.bytes.size())
+            m_queue.pop_front();
         if (received)
             *received = 1;
         return 1;
     }
-    size_t n = std::min<size_t>(chunk.size(), capacity);
-    std::memcpy(buffer, chunk.data(), n);
+    size_t n = std::min<size_t>(chunk.bytes.size() - chunk.taken, capacity);
+    std::memcpy(buffer, chunk.bytes.data() + chunk.taken, n);
     m_queue.pop_front();
     if (received)
         *received = static_cast<uint32_t>(n);
@@ -65,13 +72,38 @@ int CCommunicateBase::SetCallback(RWCallback callback)
     return 1;
 }
 
+void CCommunicateBase::appendPiece(const uint8_t* data, size_t length)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (!m_burstOpen || m_queue.empty() || m_queue.back().complete) {
+            m_burstOpen = true;
+            m_queue.emplace_back();
+            if (m_queue.size() > kMaxChunks)
+                m_queue.pop_front();
+        }
+        m_queue.back().bytes.insert(m_queue.back().bytes.end(), data, data + length);
+    }
+    m_queueChanged.notify_all();
+}
+
 void CCommunicateBase::deliverReceived(const uint8_t* data, size_t length)
 {
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_queue.emplace_back(data, data + length);
-        if (m_queue.size() > kMaxChunks)
-            m_queue.pop_front();
+        if (m_burstOpen) {
+            // The pieces are queued already, unless a write discarded them.
+            m_burstOpen = false;
+            if (!m_queue.empty() && !m_queue.back().complete) {
+                m_queue.back().complete = true;
+                if (m_queue.back().taken == m_queue.back().bytes.size())
+                    m_queue.pop_back();
+            }
+        } else {
+            m_queue.push_back({ std::vector<uint8_t>(data, data + length), 0, true });
+            if (m_queue.size() > kMaxChunks)
+                m_queue.pop_front();
+        }
     }
     m_queueChanged.notify_all();
     if (RWCallback cb = m_callback.load())

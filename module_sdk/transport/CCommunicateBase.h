@@ -27,6 +27,8 @@ public:
 protected:
     // Called by the reader thread for every received chunk.
     void deliverReceived(const uint8_t* data, size_t length);
+    // Bytes of a chunk still arriving: single-byte reads may take them at once.
+    void appendPiece(const uint8_t* data, size_t length);
     // Called by the writing thread after a successful write.
     void reportWritten(const uint8_t* data, size_t length);
     void clearQueue();
@@ -55,7 +57,13 @@ private:
 
     std::mutex m_queueMutex; // guards m_queue
     std::condition_variable m_queueChanged;
-    std::deque<std::vector<uint8_t>> m_queue;
+    struct Chunk {
+        std::vector<uint8_t> bytes;
+        size_t taken = 0; // bytes already read one at a time
+        bool complete = false;
+    };
+    std::deque<Chunk> m_queue;
+    bool m_burstOpen = false; // pieces of the current burst went to the queue
 };
 
 } // namespace radiocore

@@ -105,7 +105,8 @@ void CConnectCom::readerLoop()
 {
     std::vector<uint8_t> buffer(kReadBufferSize);
     while (!stopping()) {
-        long n = m_port.readChunk(buffer.data(), buffer.size(), m_readTimeoutMs, m_charTimeoutMs);
+        long n = m_port.readChunk(buffer.data(), buffer.size(), m_readTimeoutMs, m_charTimeoutMs,
+            [this](const uint8_t* piece, size_t length) { appendPiece(piece, length); });
         if (n > 0)
             deliverReceived(buffer.data(), static_cast<size_t>(n));
         else
@@ -127,6 +128,8 @@ int CConnectCom::Write(const uint8_t* data, uint32_t length, uint32_t* written, 
         setLastError(QVWL_ERR_DEV_NOT_CONNECT);
         return 0;
     }
+    // Cleared before the bytes leave: a reply may be queued before write() returns.
+    clearQueue();
     long n = writeOnce(data, length);
     if (n != static_cast<long>(length)) {
         diagnostic("COM reconnecting... \r\n");
@@ -137,7 +140,6 @@ int CConnectCom::Write(const uint8_t* data, uint32_t length, uint32_t* written, 
     bool ok = n == static_cast<long>(length);
     if (ok)
         reportWritten(data, length);
-    clearQueue();
     if (written)
         *written = n > 0 ? static_cast<uint32_t>(n) : 0;
     return ok ? 1 : 0;

@@ -213,7 +213,8 @@ long SerialPort::write(const uint8_t* data, size_t len, int timeoutMs)
     return static_cast<long>(done);
 }
 
-long SerialPort::readChunk(uint8_t* buffer, size_t capacity, int timeoutMs, int gapMs)
+long SerialPort::readChunk(uint8_t* buffer, size_t capacity, int timeoutMs, int gapMs,
+    const std::function<void(const uint8_t*, size_t)>& onPiece)
 {
     if (m_fd < 0)
         return -1;
@@ -233,6 +234,8 @@ long SerialPort::readChunk(uint8_t* buffer, size_t capacity, int timeoutMs, int 
             return got > 0 ? static_cast<long>(got) : -1;
         ssize_t n = ::read(m_fd, buffer + got, capacity - got);
         if (n > 0) {
+            if (onPiece)
+                onPiece(buffer + got, static_cast<size_t>(n));
             got += static_cast<size_t>(n);
             wait = gapMs;
             continue;

@@ -18,6 +18,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace radiocore;
@@ -225,6 +226,35 @@ TEST_F(SerialLinkTest, QueueKeepsTheNewestHundredChunks)
     for (int i = 0; i <= 100; ++i)
         deviceSends({ static_cast<uint8_t>(i), 0xEE });
     EXPECT_EQ(readChunk(m_link, 16, 100), (Bytes { 1, 0xEE }));
+}
+
+TEST(SerialLink, SingleByteReadsDoNotWaitForTheEndOfAChunk)
+{
+    testsupport::PtyPair pty;
+    ConnectParam p = serialParams(pty.slavePath(), 115200, 8, QVWL_PARITY_NONE, QVWL_STOPBITS_ONE);
+    p.serial.charTimeoutMs = 1000; // a chunk ends only after a long quiet time
+    CConnectCom link;
+    ASSERT_EQ(link.Open(&p), 1);
+    ASSERT_TRUE(pty.writeMaster({ 0x06, 0x15 }));
+    uint64_t start = platform::monotonicMs();
+    EXPECT_EQ(readChunk(link, 1, 800), Bytes { 0x06 });
+    EXPECT_LT(platform::monotonicMs() - start, 600u);
+    // A whole-chunk read still waits for the quiet time and gets the rest.
+    EXPECT_TRUE(readChunk(link, 16, 100).empty());
+    EXPECT_EQ(readChunk(link, 16, 2000), Bytes { 0x15 });
+}
+
+TEST_F(SerialLinkTest, AReplyFollowingAWriteAtOnceIsKept)
+{
+    // The device answers the moment the request is in: nothing of the answer may
+    // be lost to the write's clearing of the queue.
+    std::thread device([this] {
+        if (m_pty.readMaster(1, 2000).size() == 1)
+            m_pty.writeMaster({ 0x06 });
+    });
+    ASSERT_TRUE(writeAll(m_link, { 0x43 }));
+    EXPECT_EQ(readChunk(m_link, 1, 2000), Bytes { 0x06 });
+    device.join();
 }
 
 TEST_F(SerialLinkTest, ClosedLinkFailsWithNotConnected)

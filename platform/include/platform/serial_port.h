@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -39,7 +40,8 @@ public:
     // Waits up to timeoutMs for the first byte, then keeps reading until the line
     // stays quiet for gapMs or the buffer is full. Returns the bytes read, 0 on a
     // time-out or after wake(), -1 on an error (for example the peer hung up).
-    long readChunk(uint8_t* buffer, size_t capacity, int timeoutMs, int gapMs);
+    long readChunk(uint8_t* buffer, size_t capacity, int timeoutMs, int gapMs,
+        const std::function<void(const uint8_t*, size_t)>& onPiece = {});
 
     // Makes a waiting readChunk return at once, now and on every later call, until
     // the next open. Safe from any thread.
