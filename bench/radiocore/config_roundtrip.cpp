@@ -2,6 +2,7 @@
 // time, the pauses the protocol prescribes, and what is left: our overhead.
 #include "RadioCore.h"
 #include "child_process.h"
+#include "serial_params.h"
 
 #include <sys/resource.h>
 
@@ -42,14 +43,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string port = line.substr(line.find("ready ") + 6);
-    ConnectParam p {};
-    p.type = QVWL_LINK_SERIAL;
-    for (size_t i = 0; i < port.size() && i < 31; ++i)
-        p.serial.portName[i] = static_cast<char16_t>(port[i]);
-    p.serial.baudRate = 115200;
-    p.serial.dataBits = 8;
-    p.serial.timeoutMs = 2000;
-    p.serial.charTimeoutMs = 2;
+    ConnectParam p = testsupport::serialConnectParam(port, 2000, 2);
     if (!QVWL_ConnectDev(&p) || !QVWL_LoadInfo(1)) {
         std::fprintf(stderr, "cannot reach the simulated module (error %d)\n", QVWL_GetLastError());
         return 1;

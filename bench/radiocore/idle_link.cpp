@@ -1,6 +1,7 @@
 // CPU used by an open serial link with nothing to read: the reader thread must
 // sleep in the kernel, not poll.
 #include "pty_pair.h"
+#include "serial_params.h"
 #include "transport/CConnectCom.h"
 
 #include <sys/resource.h>
@@ -24,14 +25,7 @@ int main(int argc, char** argv)
 {
     int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     testsupport::PtyPair pty;
-    ConnectParam p {};
-    p.type = QVWL_LINK_SERIAL;
-    for (size_t i = 0; i < pty.slavePath().size() && i < 31; ++i)
-        p.serial.portName[i] = static_cast<char16_t>(pty.slavePath()[i]);
-    p.serial.baudRate = 115200;
-    p.serial.dataBits = 8;
-    p.serial.timeoutMs = 2000;
-    p.serial.charTimeoutMs = 20;
+    ConnectParam p = testsupport::serialConnectParam(pty.slavePath(), 2000, 20);
     radiocore::CConnectCom link;
     if (!pty.ok() || !link.Open(&p)) {
         std::fprintf(stderr, "cannot open the pseudo-terminal\n");

@@ -6,6 +6,7 @@
 // rates and their ratio; exits 1 when a transfer failed.
 #include "child_process.h"
 #include "protocol/Xmodem.h"
+#include "serial_params.h"
 #include "transport/CConnectCom.h"
 
 #include <algorithm>
@@ -31,14 +32,7 @@ constexpr int kWaitMs = 120000;
 
 std::unique_ptr<radiocore::CConnectCom> openLink(const std::string& path)
 {
-    ConnectParam p {};
-    p.type = QVWL_LINK_SERIAL;
-    for (size_t i = 0; i < path.size() && i < 31; ++i)
-        p.serial.portName[i] = static_cast<char16_t>(path[i]);
-    p.serial.baudRate = 115200;
-    p.serial.dataBits = 8;
-    p.serial.timeoutMs = 500;
-    p.serial.charTimeoutMs = 1;
+    ConnectParam p = testsupport::serialConnectParam(path, 500, 1);
     auto link = std::make_unique<radiocore::CConnectCom>();
     return link->Open(&p) ? std::move(link) : nullptr;
 }

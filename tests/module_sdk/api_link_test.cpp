@@ -2,6 +2,7 @@
 // pseudo-terminal the test plays the module on.
 #include "RadioCore.h"
 #include "pty_pair.h"
+#include "serial_params.h"
 
 #include "platform/clock.h"
 
@@ -34,15 +35,7 @@ size_t seenCount()
 
 ConnectParam serialTo(const std::string& path)
 {
-    ConnectParam p {};
-    p.type = QVWL_LINK_SERIAL;
-    for (size_t i = 0; i < path.size() && i < 31; ++i)
-        p.serial.portName[i] = static_cast<char16_t>(path[i]);
-    p.serial.baudRate = 115200;
-    p.serial.dataBits = 8;
-    p.serial.timeoutMs = 300;
-    p.serial.charTimeoutMs = 10;
-    return p;
+    return testsupport::serialConnectParam(path, 300, 10);
 }
 
 class OverPty : public ::testing::Test {

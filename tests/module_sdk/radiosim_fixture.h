@@ -4,6 +4,7 @@
 // it through the exports.
 #include "RadioCore.h"
 #include "child_process.h"
+#include "serial_params.h"
 
 #include <json/json.h>
 
@@ -27,14 +28,7 @@ protected:
         std::string line;
         ASSERT_TRUE(m_sim.waitForLine("radiosim ready ", 10000, &line)) << "radiosim did not start";
         m_port = line.substr(line.find("ready ") + 6);
-        ConnectParam p {};
-        p.type = QVWL_LINK_SERIAL;
-        for (size_t i = 0; i < m_port.size() && i < 31; ++i)
-            p.serial.portName[i] = static_cast<char16_t>(m_port[i]);
-        p.serial.baudRate = 115200;
-        p.serial.dataBits = 8;
-        p.serial.timeoutMs = 1000;
-        p.serial.charTimeoutMs = 5;
+        ConnectParam p = testsupport::serialConnectParam(m_port, 1000, 5);
         ASSERT_EQ(QVWL_ConnectDev(&p), 1);
         QVWL_DeleteAllRemoteDev();
     }

@@ -1,6 +1,7 @@
 // The three links against real peers made here: a pseudo-terminal, a loopback
 // TCP listener and a loopback multicast group.
 #include "pty_pair.h"
+#include "serial_params.h"
 #include "transport/CConnectCom.h"
 #include "transport/CSocketLink.h"
 
@@ -65,17 +66,7 @@ struct CallbackLog {
 
 ConnectParam serialParams(const std::string& path, int baud, int dataBits, int parity, int stopBits)
 {
-    ConnectParam p {};
-    p.type = QVWL_LINK_SERIAL;
-    for (size_t i = 0; i < path.size() && i < 31; ++i)
-        p.serial.portName[i] = static_cast<char16_t>(path[i]);
-    p.serial.baudRate = baud;
-    p.serial.dataBits = dataBits;
-    p.serial.parity = parity;
-    p.serial.stopBits = stopBits;
-    p.serial.timeoutMs = 500;
-    p.serial.charTimeoutMs = 20;
-    return p;
+    return testsupport::serialConnectParam(path, 500, 20, baud, dataBits, parity, stopBits);
 }
 
 Bytes readChunk(ICommunicate& link, uint32_t capacity, uint32_t timeoutMs)

@@ -1,5 +1,7 @@
 #include "xmodem_peer.h"
 
+#include "serial_params.h"
+
 #include "platform/clock.h"
 
 #include <bit>
@@ -51,15 +53,7 @@ Bytes packet(uint8_t number, const Bytes& data, size_t offset, size_t blockSize,
 
 ConnectParam serialParams(const std::string& path, int32_t timeoutMs, int32_t charTimeoutMs)
 {
-    ConnectParam p {};
-    p.type = QVWL_LINK_SERIAL;
-    for (size_t i = 0; i < path.size() && i < 31; ++i)
-        p.serial.portName[i] = static_cast<char16_t>(path[i]);
-    p.serial.baudRate = 115200;
-    p.serial.dataBits = 8;
-    p.serial.timeoutMs = timeoutMs;
-    p.serial.charTimeoutMs = charTimeoutMs;
-    return p;
+    return testsupport::serialConnectParam(path, timeoutMs, charTimeoutMs);
 }
 
 std::unique_ptr<radiocore::CConnectCom> openLink(const std::string& path)
