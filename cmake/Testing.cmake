@@ -10,6 +10,11 @@ function(radiodesk_add_gtest name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test code itself needs no optimisation: at -O0 with line tables only, and
+  # with the test framework precompiled, the tests build in about half the time.
+  # The code under test keeps the build's own settings.
+  target_compile_options(${name} PRIVATE -O0 -g1)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
