@@ -10,8 +10,8 @@ const char* const kZigbee = R"({
   "family": "zigbee",
   "local": {
     "workType": "QorMesh", "role": "coordinator", "name": "Coordinator", "password": "40517",
-    "address": "0x0000", "channel": 20, "panId": "0x1A2B", "workSetting": 0,
-    "destAddr": "0x0001", "power": 4, "destGroup": 1, "baudRate": 3, "serialInterval": 10,
+    "address": "0x0000", "channel": 20, "panId": "0x1A2B", "workSetting": 2,
+    "destAddr": "0x0001", "power": 3, "destGroup": 1, "baudRate": 3, "serialInterval": 10,
     "firmware": "0x0105",
     "keys": {"1": "5A 69 67 42 65 65 41 6C 6C 69 61 6E 63 65 30 39",
              "2": "01 03 05 07 09 0B 0D 0F 00 02 04 06 08 0A 0C 0D"},
@@ -22,21 +22,21 @@ const char* const kZigbee = R"({
   },
   "remotes": [
     {"workType": "QorMesh", "role": "router", "name": "Router-1", "address": "0x0001", "channel": 20,
-     "panId": "0x1A2B", "workSetting": 1, "power": 4, "baudRate": 3, "firmware": "0x0105", "rssi": [-48, -50],
+     "panId": "0x1A2B", "workSetting": 1, "power": 3, "baudRate": 3, "firmware": "0x0105", "rssi": [-48, -50],
      "neighbours": [{"address": "0x0000", "lqi": 220}, {"address": "0x0002", "lqi": 150},
                     {"address": "0x0003", "lqi": 200}]},
     {"workType": "QorMesh", "role": "router", "name": "Router-2", "address": "0x0002", "channel": 20,
-     "panId": "0x1A2B", "workSetting": 1, "power": 4, "baudRate": 3, "firmware": "0x0105", "rssi": [-61, -63],
+     "panId": "0x1A2B", "workSetting": 1, "power": 3, "baudRate": 3, "firmware": "0x0105", "rssi": [-61, -63],
      "neighbours": [{"address": "0x0000", "lqi": 180}, {"address": "0x0001", "lqi": 150},
                     {"address": "0x0004", "lqi": 170}]},
     {"workType": "QorMesh", "role": "enddevice", "name": "EndDevice-3", "address": "0x0003", "channel": 20,
-     "panId": "0x1A2B", "workSetting": 2, "power": 2, "baudRate": 3, "firmware": "0x0105", "rssi": [-70, -72],
+     "panId": "0x1A2B", "workSetting": 0, "power": 2, "baudRate": 3, "firmware": "0x0105", "rssi": [-70, -72],
      "neighbours": [{"address": "0x0001", "lqi": 200}]},
     {"workType": "QorMesh", "role": "enddevice", "name": "EndDevice-4", "address": "0x0004", "channel": 20,
-     "panId": "0x1A2B", "workSetting": 2, "power": 2, "baudRate": 3, "firmware": "0x0105", "rssi": [-75, -77],
+     "panId": "0x1A2B", "workSetting": 0, "power": 2, "baudRate": 3, "firmware": "0x0105", "rssi": [-75, -77],
      "neighbours": [{"address": "0x0002", "lqi": 170}]},
     {"workType": "QorMesh", "role": "router", "name": "Router-15", "address": "0x0010", "channel": 15,
-     "panId": "0x3C4D", "workSetting": 1, "power": 4, "baudRate": 3, "firmware": "0x0104", "rssi": [-66, -68]}
+     "panId": "0x3C4D", "workSetting": 1, "power": 3, "baudRate": 3, "firmware": "0x0104", "rssi": [-66, -68]}
   ],
   "nearbyNetworks": [
     {"network": "0x3C4D", "panId": "0x3C4D", "channel": 15, "rssi": -66, "allowJoin": true},
