@@ -95,7 +95,7 @@ std::string Console::execute(const std::string& rawLine)
         m_sim.faults().add(*fault);
         return "ok";
     }
-    return "error unknown command " + command + " (state <ip>, fault <spec>, fault none, quit)";
+    return "error unknown command " + command + " (state <ip>, fault <FAULT>, fault none, quit)";
 }
 
 } // namespace gatewaysim

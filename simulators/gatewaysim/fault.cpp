@@ -45,12 +45,12 @@ bool parseKind(const std::string& word, Fault* fault)
 
 } // namespace
 
-std::optional<Fault> parseFault(const std::string& spec, std::string* error)
+std::optional<Fault> parseFault(const std::string& text, std::string* error)
 {
-    auto parts = splitColons(spec);
+    auto parts = splitColons(text);
     Fault fault;
     if (parts.empty() || !parseKind(parts[0], &fault)) {
-        *error = "unknown fault \"" + spec + "\"";
+        *error = "unknown fault \"" + text + "\"";
         return std::nullopt;
     }
     for (size_t i = 1; i < parts.size(); ++i) {
@@ -60,7 +60,7 @@ std::optional<Fault> parseFault(const std::string& spec, std::string* error)
         } else if (i == 1 && inet_pton(AF_INET, parts[i].c_str(), &addr) == 1) {
             fault.ip = addr.s_addr;
         } else {
-            *error = "bad part \"" + parts[i] + "\" in fault \"" + spec + "\"";
+            *error = "bad part \"" + parts[i] + "\" in fault \"" + text + "\"";
             return std::nullopt;
         }
     }

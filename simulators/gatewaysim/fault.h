@@ -21,7 +21,7 @@ struct Fault {
 };
 
 // silence[:IP][:once] | wrong[:IP][:once] | delay=MS[:IP][:once]
-std::optional<Fault> parseFault(const std::string& spec, std::string* error);
+std::optional<Fault> parseFault(const std::string& text, std::string* error);
 
 extern const char* const kFaultGrammar;
 

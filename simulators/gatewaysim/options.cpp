@@ -9,7 +9,7 @@ namespace gatewaysim {
 std::string usageText()
 {
     return "usage: gatewaysim [--scenario FILE] [--count N] [--first-ip 127.0.0.2] [--any-address]\n"
-           "                  [--fault SPEC]... [--quiet] [--help]\n"
+           "                  [--fault FAULT]... [--quiet] [--help]\n"
            "\n"
            "Plays Ethernet gateways and serial-Ethernet converters on loopback addresses.\n"
            "Device k binds the k-th address from --first-ip (or its scenario address) on\n"
@@ -29,7 +29,7 @@ std::string usageText()
           "  --any-address     one device bound to 0.0.0.0 on its ports (for broadcast\n"
           "                    tests inside a network namespace); it reports its\n"
           "                    scenario address, or --first-ip\n"
-          "  --fault SPEC      inject a fault (repeatable):\n"
+          "  --fault FAULT     inject a fault (repeatable):\n"
         + kFaultGrammar
         + "  --quiet           no rx/tx traffic lines\n"
           "\n"
@@ -37,7 +37,7 @@ std::string usageText()
           "datagram or TCP segment: \"rx|tx <device ip>:<device port> <hex bytes>\".\n"
           "Standard input takes one command per line, each answered by one line:\n"
           "  state <ip>     -> state <ip> <JSON of the device's identity, pages, counters>\n"
-          "  fault <SPEC>   -> ok      (fault none clears every fault)\n"
+          "  fault <FAULT>  -> ok      (fault none clears every fault)\n"
           "  quit           -> the program ends (so do SIGTERM and SIGINT)\n";
 }
 

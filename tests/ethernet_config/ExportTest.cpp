@@ -2,6 +2,8 @@
 #include "FakeUdpPeer.h"
 #include "LanSetup.h"
 
+#include "exported_symbols.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -212,19 +214,9 @@ TEST_F(Exports, UpgradeRefusesEmptyImages)
 
 TEST(ExportTable, OnlyTheSeventeenFunctionsLeaveTheLibrary)
 {
-    FILE* pipe = popen("nm -D --defined-only libLanSetup.so", "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> symbols;
-    char line[512];
-    while (std::fgets(line, sizeof(line), pipe)) {
-        char kind = 0;
-        char name[400] = {};
-        unsigned long long address = 0;
-        if (std::sscanf(line, "%llx %c %399s", &address, &kind, name) == 3
-            && (kind == 'T' || kind == 'D' || kind == 'B' || kind == 'W' || kind == 'V'))
-            symbols.insert(name);
-    }
-    ASSERT_EQ(pclose(pipe), 0);
+    // Tests run in the binary folder, beside the library.
+    const std::set<std::string> symbols = testsupport::exportedSymbols("libLanSetup.so");
+    ASSERT_FALSE(symbols.empty());
     const std::set<std::string> expected = {
         "NX_SearchDevice",
         "NX_GetDeviceCount",

@@ -2,6 +2,8 @@
 // link (the simulated devices are used this way).
 #include "RadioCore.h"
 
+#include "exported_symbols.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -222,19 +224,8 @@ TEST_F(Offline, SearchedListIsEmptyBeforeAnySearch)
 TEST(ExportTable, OnlyTheFiftyNineFunctionsLeaveTheLibrary)
 {
     // Tests run in the binary folder, beside the library.
-    FILE* pipe = popen("nm -D --defined-only libRadioCore.so", "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> symbols;
-    char line[512];
-    while (std::fgets(line, sizeof(line), pipe)) {
-        char kind = 0;
-        char name[400] = {};
-        unsigned long long address = 0;
-        if (std::sscanf(line, "%llx %c %399s", &address, &kind, name) == 3
-            && (kind == 'T' || kind == 'D' || kind == 'B' || kind == 'W' || kind == 'V' || kind == 'i'))
-            symbols.insert(name);
-    }
-    ASSERT_EQ(pclose(pipe), 0);
+    const std::set<std::string> symbols = testsupport::exportedSymbols("libRadioCore.so");
+    ASSERT_FALSE(symbols.empty());
     const std::set<std::string> expected = {
         "QVWL_AlterBlacklist",
         "QVWL_AlterDeviceGroup",

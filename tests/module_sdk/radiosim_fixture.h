@@ -65,7 +65,7 @@ protected:
         return root;
     }
 
-    void fault(const std::string& spec) { ASSERT_EQ(m_sim.ask("fault " + spec, "ok"), "ok"); }
+    void fault(const std::string& what) { ASSERT_EQ(m_sim.ask("fault " + what, "ok"), "ok"); }
 
     // Request frames radiosim received from this point on (hex texts).
     size_t mark() const { return m_sim.lineCount(); }

@@ -41,7 +41,7 @@ bool endsComplete(const std::vector<float>& progress)
 TEST_F(Transfer, UpgradeEachFamilyWithTransferFaults)
 {
     struct Fault {
-        const char* spec; // empty: none
+        const char* what; // empty: none
         int error; // 0: the upgrade succeeds
     };
     const Fault faults[] = {
@@ -58,9 +58,9 @@ TEST_F(Transfer, UpgradeEachFamilyWithTransferFaults)
         startSimulator(family.args);
         ASSERT_EQ(QVWL_LoadInfo(family.handle), 1) << QVWL_GetLastError();
         for (const Fault& f : faults) {
-            SCOPED_TRACE(f.spec);
-            if (*f.spec)
-                fault(std::string(f.spec) + ":once");
+            SCOPED_TRACE(f.what);
+            if (*f.what)
+                fault(std::string(f.what) + ":once");
             Progress::take();
             int result = QVWL_UpgradeDev(family.handle, path.c_str(), &Progress::record);
             if (f.error == 0) {
@@ -190,9 +190,9 @@ TEST_F(Transfer, FailedBackupKeepsTheEarlierFile)
     ASSERT_EQ(QVWL_LoadInfo(1), 1) << QVWL_GetLastError();
     const Bytes earlier { 'e', 'a', 'r', 'l', 'i', 'e', 'r' };
     const std::string path = m_files.write("backup.bin", earlier);
-    for (const char* spec : { "silence:FA", "fail:FA", "xcancel=2" }) {
-        SCOPED_TRACE(spec);
-        fault(std::string(spec) + ":once");
+    for (const char* what : { "silence:FA", "fail:FA", "xcancel=2" }) {
+        SCOPED_TRACE(what);
+        fault(std::string(what) + ":once");
         EXPECT_EQ(QVWL_BackupDev(1, path.c_str(), nullptr), 0);
         EXPECT_EQ(QVWL_GetLastError(), QVWL_ERR_COMMUNICATION);
         EXPECT_EQ(TempFolder::read(path), earlier);
