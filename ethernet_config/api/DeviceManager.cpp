@@ -86,6 +86,10 @@ bool DeviceManager::handleReply(const uint8_t* data, size_t length, bool broadca
 
 void DeviceManager::addFromSearch(const SearchInfo& info)
 {
+    // Cloud devices come from the cloud login; one made from a reply would keep no
+    // identity, so every later answer would list it once more.
+    if (info.deviceType == NX_TYPE_CLOUD)
+        return;
     auto device = CreateDevice(info.deviceType);
     if (!device)
         return;

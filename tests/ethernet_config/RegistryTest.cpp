@@ -43,6 +43,11 @@ TEST(Registry, ListsTheTypeTheReplyReports)
         { "JSON reply of a classic type", jsonSearchReply(R"({"DevType":160,"IP":"127.0.8.5","MAC":"C"})"),
             &typeid(BRIXA_C_V), 8801 },
         { "garbage", { 0x12, 0x34 }, nullptr, 0 },
+        // Cloud devices come from the cloud login only; a reply claiming that type
+        // would otherwise be listed again at every answer, with no identity.
+        { "stream reply of the cloud type", streamSearchReply(kMac, 238, 5, kIp, 0), nullptr, 0 },
+        { "JSON reply of the cloud type", jsonSearchReply(R"({"DevType":238,"IP":"127.0.8.6","MAC":"D"})"), nullptr,
+            0 },
     };
     int listed = 0;
     for (const auto& c : cases) {
