@@ -9,6 +9,9 @@ namespace radiocore {
 
 namespace {
 
+// Longest chunk of a line that never goes quiet when the record gives no time-out.
+constexpr int kChunkLimitWithoutTimeoutMs = 2000;
+
 void appendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
@@ -104,9 +107,13 @@ int CConnectCom::Close()
 void CConnectCom::readerLoop()
 {
     std::vector<uint8_t> buffer(kReadBufferSize);
+    // Like the port's total read time-out: a line that never goes quiet still
+    // ends a chunk now and then, so reads and the callback see its bytes.
+    const int chunkLimitMs = m_readTimeoutMs > 0 ? m_readTimeoutMs : kChunkLimitWithoutTimeoutMs;
     while (!stopping()) {
-        long n = m_port.readChunk(buffer.data(), buffer.size(), m_readTimeoutMs, m_charTimeoutMs,
-            [this](const uint8_t* piece, size_t length) { appendPiece(piece, length); });
+        long n = m_port.readChunk(
+            buffer.data(), buffer.size(), m_readTimeoutMs, m_charTimeoutMs,
+            [this](const uint8_t* piece, size_t length) { appendPiece(piece, length); }, chunkLimitMs);
         if (n > 0)
             deliverReceived(buffer.data(), static_cast<size_t>(n));
         else

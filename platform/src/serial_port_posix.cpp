@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -214,13 +215,20 @@ long SerialPort::write(const uint8_t* data, size_t len, int timeoutMs)
 }
 
 long SerialPort::readChunk(uint8_t* buffer, size_t capacity, int timeoutMs, int gapMs,
-    const std::function<void(const uint8_t*, size_t)>& onPiece)
+    const std::function<void(const uint8_t*, size_t)>& onPiece, int limitMs)
 {
     if (m_fd < 0)
         return -1;
     size_t got = 0;
-    int wait = timeoutMs;
+    uint64_t firstByteAt = 0;
     while (got < capacity) {
+        int wait = got == 0 ? timeoutMs : gapMs;
+        if (got > 0 && limitMs >= 0) {
+            int64_t left = static_cast<int64_t>(limitMs) - static_cast<int64_t>(monotonicMs() - firstByteAt);
+            if (left <= 0)
+                break;
+            wait = static_cast<int>(std::min<int64_t>(wait < 0 ? left : wait, left));
+        }
         pollfd pfds[2] = { { m_fd, POLLIN, 0 }, { m_wakePipe[0], POLLIN, 0 } };
         int ready = poll(pfds, 2, wait);
         if (ready < 0) {
@@ -234,10 +242,11 @@ long SerialPort::readChunk(uint8_t* buffer, size_t capacity, int timeoutMs, int 
             return got > 0 ? static_cast<long>(got) : -1;
         ssize_t n = ::read(m_fd, buffer + got, capacity - got);
         if (n > 0) {
+            if (got == 0)
+                firstByteAt = monotonicMs();
             if (onPiece)
                 onPiece(buffer + got, static_cast<size_t>(n));
             got += static_cast<size_t>(n);
-            wait = gapMs;
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))

@@ -17,6 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -233,6 +234,29 @@ TEST(SerialLink, SingleByteReadsDoNotWaitForTheEndOfAChunk)
     // A whole-chunk read still waits for the quiet time and gets the rest.
     EXPECT_TRUE(readChunk(link, 16, 100).empty());
     EXPECT_EQ(readChunk(link, 16, 2000), Bytes { 0x15 });
+}
+
+TEST(SerialLink, ALineThatNeverGoesQuietIsStillDelivered)
+{
+    // A module streaming with shorter pauses than the quiet time: its bytes must
+    // reach reads and the callback while the stream goes on, not only after it.
+    testsupport::PtyPair pty;
+    ConnectParam p = serialParams(pty.slavePath(), 115200, 8, QVWL_PARITY_NONE, QVWL_STOPBITS_ONE);
+    p.serial.timeoutMs = 200;
+    p.serial.charTimeoutMs = 50;
+    CConnectCom link;
+    ASSERT_EQ(link.Open(&p), 1);
+    std::atomic<bool> streaming { true };
+    std::thread device([&] {
+        for (int i = 0; i < 1000 && streaming; ++i) {
+            pty.writeMaster({ 0x55, 0xAA, 0x55, 0xAA });
+            platform::sleepMs(5);
+        }
+    });
+    Bytes first = readChunk(link, 4096, 1500);
+    streaming = false;
+    device.join();
+    EXPECT_FALSE(first.empty());
 }
 
 TEST_F(SerialLinkTest, AReplyFollowingAWriteAtOnceIsKept)

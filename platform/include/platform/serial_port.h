@@ -38,10 +38,12 @@ public:
     long write(const uint8_t* data, size_t len, int timeoutMs);
 
     // Waits up to timeoutMs for the first byte, then keeps reading until the line
-    // stays quiet for gapMs or the buffer is full. Returns the bytes read, 0 on a
-    // time-out or after wake(), -1 on an error (for example the peer hung up).
+    // stays quiet for gapMs or the buffer is full. A line that never goes quiet
+    // ends the chunk limitMs after its first byte (negative: no limit). Returns
+    // the bytes read, 0 on a time-out or after wake(), -1 on an error (for
+    // example the peer hung up).
     long readChunk(uint8_t* buffer, size_t capacity, int timeoutMs, int gapMs,
-        const std::function<void(const uint8_t*, size_t)>& onPiece = {});
+        const std::function<void(const uint8_t*, size_t)>& onPiece = {}, int limitMs = -1);
 
     // Makes a waiting readChunk return at once, now and on every later call, until
     // the next open. Safe from any thread.
