@@ -35,7 +35,9 @@ DeviceManager& DeviceManager::instance()
 void DeviceManager::prepareSearchTransport(const std::string& target)
 {
     std::string bind = bindAddress();
-    if (m_searchTransport && target == m_searchTarget && bind == m_searchBind)
+    // A transport whose socket could not be made is made again, or every later
+    // search to the same target would fail.
+    if (m_searchTransport && m_searchTransport->IsConnected() && target == m_searchTarget && bind == m_searchBind)
         return;
     m_searchTransport = std::make_unique<UdpClient>(target, kSearchPort, bind);
     m_searchTarget = target;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <typeinfo>
 
 using namespace lansetup;
@@ -76,6 +80,31 @@ TEST(Registry, BroadcastFoundDevicesAreConfiguredThroughTheBroadcastAddress)
     PropertyList::Pair ip;
     ASSERT_TRUE(manager.at(0)->GetProperty("IP", ip));
     EXPECT_EQ(ip.second, "127.0.8.2");
+}
+
+TEST(Registry, SearchRecoversFromASocketThatCouldNotBeMade)
+{
+    lansetuptest::FakeUdpPeer peer("127.0.8.7", 8800, [](const lansetuptest::FakeUdpPeer::Bytes&) {
+        const uint8_t ip[4] = { 127, 0, 8, 7 };
+        return std::vector<lansetuptest::FakeUdpPeer::Bytes> { streamSearchReply(kMac, 37, 5, ip, 4196) };
+    });
+    ASSERT_TRUE(peer.ok());
+    DeviceManager manager;
+    // No descriptor left: the search socket cannot be created.
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    int result = manager.search(20, "127.0.8.7");
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_EQ(result, kCommunicationError);
+    // Descriptors are back: the same search must work again.
+    EXPECT_EQ(manager.search(200, "127.0.8.7"), kSuccess);
+    EXPECT_EQ(manager.count(), 1);
 }
 
 TEST(Registry, HandlesAreCheckedByValue)
