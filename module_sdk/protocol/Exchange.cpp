@@ -5,11 +5,15 @@
 #include "protocol/ZigbeeReplies.h"
 #include "transport/ICommunicate.h"
 
+#include <algorithm>
+
 namespace radiocore {
 
 namespace {
 constexpr size_t kConfigChunk = 1024;
 constexpr uint32_t kConfigWaitMs = 2000;
+// How many reply time-outs an exchange that re-reads may last in all.
+constexpr uint64_t kRereadTimeouts = 3;
 } // namespace
 
 bool Exchange::send(const Bytes& frame)
@@ -36,8 +40,15 @@ Bytes Exchange::read(size_t capacity, uint32_t timeoutMs)
 std::optional<Bytes> Exchange::readUntil(
     size_t capacity, uint32_t timeoutMs, const std::function<bool(const Bytes&)>& accept)
 {
+    // A module that keeps sending other data would keep the reads going for
+    // ever: the whole exchange ends after a few reply time-outs.
+    const uint64_t window = static_cast<uint64_t>(timeoutMs) * kRereadTimeouts;
+    const uint64_t start = platform::monotonicMs();
     for (;;) {
-        Bytes reply = read(capacity, timeoutMs);
+        uint64_t elapsed = platform::monotonicMs() - start;
+        if (elapsed >= window)
+            return std::nullopt;
+        Bytes reply = read(capacity, static_cast<uint32_t>(std::min<uint64_t>(timeoutMs, window - elapsed)));
         if (reply.empty())
             return std::nullopt;
         if (accept(reply))

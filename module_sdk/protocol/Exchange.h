@@ -23,7 +23,8 @@ public:
     // One read of at most `capacity` bytes; empty when nothing came in time.
     Bytes read(size_t capacity, uint32_t timeoutMs);
     // Reads again and again until `accept` takes a reply; stops at the first read
-    // that brings nothing. Returns the accepted reply, or nothing.
+    // that brings nothing, and after three time-outs in all even while other
+    // data keeps coming. Returns the accepted reply, or nothing.
     std::optional<Bytes> readUntil(
         size_t capacity, uint32_t timeoutMs, const std::function<bool(const Bytes&)>& accept);
 

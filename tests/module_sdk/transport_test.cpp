@@ -2,6 +2,7 @@
 // TCP listener and a loopback multicast group.
 #include "pty_pair.h"
 #include "serial_params.h"
+#include "protocol/Exchange.h"
 #include "transport/CConnectCom.h"
 #include "transport/CSocketLink.h"
 
@@ -257,6 +258,31 @@ TEST(SerialLink, ALineThatNeverGoesQuietIsStillDelivered)
     streaming = false;
     device.join();
     EXPECT_FALSE(first.empty());
+}
+
+TEST(SerialExchange, ReReadingGivesUpWhileAModuleKeepsTalking)
+{
+    // Chatter that is never the awaited reply, each piece well within the reply
+    // time-out: the exchange must still end, with nothing.
+    testsupport::PtyPair pty;
+    ConnectParam p = serialParams(pty.slavePath(), 115200, 8, QVWL_PARITY_NONE, QVWL_STOPBITS_ONE);
+    p.serial.timeoutMs = 200;
+    CConnectCom link;
+    ASSERT_EQ(link.Open(&p), 1);
+    std::atomic<bool> talking { true };
+    std::thread device([&] {
+        for (int i = 0; i < 200 && talking; ++i) {
+            pty.writeMaster({ 0xA5, 0x03, 0xEE, 0x5A });
+            platform::sleepMs(50);
+        }
+    });
+    uint64_t start = platform::monotonicMs();
+    auto reply = Exchange(&link).readUntil(1024, 200, [](const Bytes&) { return false; });
+    uint64_t elapsed = platform::monotonicMs() - start;
+    talking = false;
+    device.join();
+    EXPECT_FALSE(reply);
+    EXPECT_LT(elapsed, 2000u);
 }
 
 TEST_F(SerialLinkTest, AReplyFollowingAWriteAtOnceIsKept)
