@@ -1,8 +1,8 @@
 // The three links against real peers made here: a pseudo-terminal, a loopback
 // TCP listener and a loopback multicast group.
+#include "protocol/Exchange.h"
 #include "pty_pair.h"
 #include "serial_params.h"
-#include "protocol/Exchange.h"
 #include "transport/CConnectCom.h"
 #include "transport/CSocketLink.h"
 
