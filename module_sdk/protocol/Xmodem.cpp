@@ -366,14 +366,20 @@ int Xmodem::takeBlock(Header header, bool crc, Reception& r)
             reportProgress(r.progress, static_cast<float>(r.stored) / static_cast<float>(r.buffer.size()));
         ++r.expected;
         r.allowance = kRepeatAllowance;
+        r.damaged = 0;
         writeByte(kAck);
     } else if (size > 0 && number == static_cast<uint8_t>(r.expected - 1)) {
         if (--r.allowance == 0) {
             cancel();
             return kXmodemTooManyRepeats;
         }
+        r.damaged = 0;
         writeByte(kAck);
     } else {
+        if (++r.damaged == kDamagedAllowance) {
+            cancel();
+            return kXmodemTooManyErrors;
+        }
         writeByte(kNak);
     }
     return 0;

@@ -35,6 +35,7 @@ enum XmodemResult : int {
     kXmodemTooManyRepeats = -3, // the sender repeated one block 25 times
     kXmodemBlockRefused = -4, // a block was not acknowledged after 25 sends
     kXmodemNoEndAck = -5, // EOT was never acknowledged
+    kXmodemTooManyErrors = -6, // 25 damaged or unexpected blocks in a row
 };
 
 // CRC-16/XMODEM: polynomial 0x1021, initial value 0, no reflection, no final XOR.
@@ -57,6 +58,8 @@ public:
     static constexpr int kBlockSends = 25;
     static constexpr int kEndTries = 5;
     static constexpr int kRepeatAllowance = 25;
+    // A sender whose blocks keep arriving damaged is given up on, not NAKed for ever.
+    static constexpr int kDamagedAllowance = 25;
 
     explicit Xmodem(ICommunicate* link, XmodemTimings timings = {})
         : m_link(link)
@@ -82,6 +85,7 @@ private:
         size_t stored = 0;
         uint8_t expected = 1;
         int allowance = kRepeatAllowance;
+        int damaged = 0; // damaged or unexpected blocks since the last good one
         std::array<uint8_t, xmodem::kLongBlockSize> data {};
     };
 
@@ -104,7 +108,8 @@ private:
     // Reads the rest of a block; returns its data size or 0 when it was damaged.
     size_t readBlock(Header header, bool crc, uint8_t& number, uint8_t* data);
     // Reads a block after its header and answers it: ACK for a new or repeated
-    // block, NAK for a damaged one. 0, or a negative result.
+    // block, NAK for a damaged one (CAN after too many in a row). 0, or a
+    // negative result.
     int takeBlock(Header header, bool crc, Reception& r);
 
     ICommunicate* m_link;

@@ -219,12 +219,15 @@ void runSender(FdReader& line, const SenderScript& script, const Bytes& data, Se
             return;
         }
         Bytes p = packet(static_cast<uint8_t>(number), data, i * script.blockSize, script.blockSize, log.crc);
+        uint8_t a = 0;
         if (number == script.corruptFirstOf) {
             Bytes bad = p;
             bad[3] ^= 0x5A; // a data byte: the check no longer fits
-            answer(bad);
+            for (int copy = 0; copy < script.corruptCopies && a != kCan; ++copy)
+                a = answer(bad);
         }
-        uint8_t a = answer(p);
+        if (a != kCan)
+            a = answer(p);
         for (int r = 0; number == script.repeatBlock && r < script.repeats && a == kAck; ++r)
             a = answer(p);
         if (a == kCan) {

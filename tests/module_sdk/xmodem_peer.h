@@ -80,6 +80,7 @@ struct SenderScript {
     int repeatBlock = 0; // block number sent again after its ACK ...
     int repeats = 0; // ... this many times
     int cancelAt = 0; // CAN CAN in place of this block
+    int corruptCopies = 1; // damaged sends of corruptFirstOf before the good one
 };
 
 struct SenderLog {

@@ -120,6 +120,8 @@ TEST(Xmodem, Receiver)
         { "repeated block acknowledged once more", 300, 300, { 128, false, false, 0, 1, 2 }, 0, { kC },
             { kAck, kAck, kAck, kAck, kAck, kAck } },
         { "25 repeats end the transfer", 300, 300, { 128, false, false, 0, 1, 25 }, kXmodemTooManyRepeats, { kC }, {} },
+        { "25 damaged blocks in a row end the transfer", 300, 300, { 128, false, false, 2, 0, 0, 0, 100 },
+            kXmodemTooManyErrors, { kC }, {} },
         { "cancelled", 300, 300, { 128, false, false, 0, 0, 0, 2 }, kXmodemCancelled, { kC }, { kAck, kAck } },
         { "no sender", 300, 300, { 128, false, true }, kXmodemNoStart,
             { kC, kC, kC, kNak, kNak, kNak, kCan, kCan, kCan }, {}, true },
@@ -145,8 +147,11 @@ TEST(Xmodem, Receiver)
             ASSERT_FALSE(progress.empty());
             EXPECT_FLOAT_EQ(progress.back(), 1.0f);
         }
-        if (c.expected == kXmodemTooManyRepeats) {
+        if (c.expected == kXmodemTooManyRepeats || c.expected == kXmodemTooManyErrors) {
             EXPECT_EQ(log.answers.back(), kCan);
+        }
+        if (c.expected == kXmodemTooManyErrors) {
+            EXPECT_EQ(std::count(log.answers.begin(), log.answers.end(), kNak), Xmodem::kDamagedAllowance - 1);
         }
     }
 }
