@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <cerrno>
 
@@ -64,6 +65,10 @@ int CConnectTcpClient::Open(const ConnectParam* params)
     int on = 1;
     setsockopt(sock.fd(), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
     setsockopt(sock.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    // A gateway that stops reading must not hold a send for ever: like the serial
+    // port's write limit, a send gives up after this long (a short send fails).
+    timeval sendLimit { kSendTimeoutMs / 1000, (kSendTimeoutMs % 1000) * 1000 };
+    setsockopt(sock.fd(), SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof(sendLimit));
     m_socket = std::move(sock);
     m_connected = true;
     startReader();

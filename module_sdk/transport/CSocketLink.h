@@ -37,6 +37,8 @@ class CConnectTcpClient : public CSocketLink {
 public:
     // A connect that gets no answer gives up after this long instead of hanging.
     static constexpr int kConnectTimeoutMs = 5000;
+    // The longest a send may wait for the peer to take the bytes.
+    static constexpr int kSendTimeoutMs = 3000;
 
     CConnectTcpClient()
         : CSocketLink("TCP")

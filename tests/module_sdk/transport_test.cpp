@@ -359,6 +359,13 @@ public:
         return out;
     }
     void hangUp() { m_conn.close(); }
+    // A small receive window, set before the link connects, so a peer that stops
+    // reading soon holds the link's sends up.
+    void shrinkReceiveWindow()
+    {
+        int size = 4096;
+        setsockopt(m_listener.fd(), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    }
 
 private:
     platform::Socket m_listener, m_conn;
@@ -416,6 +423,30 @@ TEST(TcpLink, SendingToAClosedPeerFailsWithoutSignal)
         platform::sleepMs(5);
     }
     EXPECT_TRUE(failed);
+}
+
+TEST(TcpLink, SendingToAPeerThatStopsReadingGivesUp)
+{
+    TcpPeer peer;
+    peer.shrinkReceiveWindow();
+    CConnectTcpClient link;
+    ConnectParam p = netParams(QVWL_LINK_TCP, "127.0.0.1", peer.port());
+    ASSERT_EQ(link.Open(&p), 1);
+    ASSERT_TRUE(peer.accept());
+    std::atomic<bool> done { false };
+    std::atomic<int> result { -1 };
+    std::thread writer([&] {
+        result = writeAll(link, Bytes(16 << 20, 0x55)) ? 1 : 0;
+        done = true;
+    });
+    uint64_t start = platform::monotonicMs();
+    while (!done && platform::monotonicMs() - start < 8000)
+        platform::sleepMs(10);
+    bool gaveUp = done;
+    peer.hangUp(); // frees a send that is still stuck
+    writer.join();
+    EXPECT_TRUE(gaveUp);
+    EXPECT_EQ(result, 0);
 }
 
 TEST(TcpLink, RefusedOrUnparsableAddressesFail)
