@@ -83,6 +83,9 @@ int CConnectTcpClient::Write(const uint8_t* data, uint32_t length, uint32_t* wri
         setLastError(QVWL_ERR_DEV_NOT_CONNECT);
         return 0;
     }
+    // Emptied before the bytes leave: an answer may be queued while the write
+    // is still being reported.
+    clearQueue();
     return finishSend(data, length, platform::sendNoSignal(m_socket.fd(), data, length), written);
 }
 

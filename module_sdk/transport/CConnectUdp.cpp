@@ -59,7 +59,12 @@ int CConnectUdp::Write(const uint8_t* data, uint32_t length, uint32_t* written, 
     platform::makeAddress(
         fieldText(m_params.net.remoteIp, sizeof(m_params.net.remoteIp)), m_params.net.remotePort, &to);
     long sent = ::sendto(m_socket.fd(), data, length, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-    return finishSend(data, length, sent, written);
+    if (!finishSend(data, length, sent, written))
+        return 0;
+    // Emptied after the datagram left: the group may hand the link's own
+    // request back, and that must not be taken for an answer.
+    clearQueue();
+    return 1;
 }
 
 } // namespace radiocore

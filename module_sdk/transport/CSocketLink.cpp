@@ -78,10 +78,8 @@ int CSocketLink::finishSend(const uint8_t* data, uint32_t length, long sent, uin
         *written = static_cast<uint32_t>(sent);
     if (sent > 0)
         reportWritten(data, static_cast<size_t>(sent));
-    if (sent == static_cast<long>(length)) {
-        clearQueue();
+    if (sent == static_cast<long>(length))
         return 1;
-    }
     diagnostic("%s send failed, sent len %ld/%u !\n", m_name, sent, length);
     return 0;
 }

@@ -24,7 +24,7 @@ protected:
     platform::Socket beginOpen(const ConnectParam* params, int socketType, const char* initFailure);
 
     void readerLoop() override;
-    // Reports the sent bytes and empties the queue when all of them went out.
+    // Reports the sent bytes; 1 when all of them went out.
     int finishSend(const uint8_t* data, uint32_t length, long sent, uint32_t* written);
     // Receives one datagram or segment; returns bytes, 0 for nothing, -1 error.
     virtual long receive(uint8_t* buffer, size_t capacity);

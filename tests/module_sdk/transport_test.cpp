@@ -407,6 +407,33 @@ TEST(TcpLink, ExchangesBytesWithAListener)
     EXPECT_TRUE(CallbackLog::instance().waitFor({ 0xA5, 0x01, 0x5A }, 0, 100));
 }
 
+// A byte callback that takes its time over written bytes: it returns only once
+// the answer to them has been received (as a busy terminal might).
+void recordSlowly(const uint8_t* data, uint32_t length, uint32_t direction)
+{
+    CallbackLog::record(data, length, direction);
+    if (direction == 1)
+        CallbackLog::instance().waitFor({ 0x06 }, 0, 2000);
+}
+
+TEST(TcpLink, AnAnswerThatComesWhileTheWriteIsReportedIsKept)
+{
+    TcpPeer peer;
+    CallbackLog::instance().clear();
+    CConnectTcpClient link;
+    ConnectParam p = netParams(QVWL_LINK_TCP, "127.0.0.1", peer.port());
+    ASSERT_EQ(link.Open(&p), 1);
+    ASSERT_TRUE(peer.accept());
+    link.SetCallback(&recordSlowly);
+    std::thread gateway([&] {
+        if (peer.receive(1).size() == 1)
+            peer.send({ 0x06 });
+    });
+    ASSERT_TRUE(writeAll(link, { 0x43 }));
+    EXPECT_EQ(readChunk(link, 16, 1000), Bytes { 0x06 });
+    gateway.join();
+}
+
 TEST(TcpLink, SendingToAClosedPeerFailsWithoutSignal)
 {
     TcpPeer peer;
