@@ -84,6 +84,9 @@ TEST(Registry, BroadcastFoundDevicesAreConfiguredThroughTheBroadcastAddress)
 
 TEST(Registry, SearchRecoversFromASocketThatCouldNotBeMade)
 {
+#if defined(LANSETUP_TEST_SANITIZED)
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors while it checks";
+#endif
     lansetuptest::FakeUdpPeer peer("127.0.8.7", 8800, [](const lansetuptest::FakeUdpPeer::Bytes&) {
         const uint8_t ip[4] = { 127, 0, 8, 7 };
         return std::vector<lansetuptest::FakeUdpPeer::Bytes> { streamSearchReply(kMac, 37, 5, ip, 4196) };
