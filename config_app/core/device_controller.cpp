@@ -217,9 +217,15 @@ bool CDeviceController::loginCheck()
     return loggedIn == 1;
 }
 
-void CDeviceController::registerTraffic()
+bool CDeviceController::connectLink(const ConnectParam& param, int tries)
 {
-    m_api.RegisterRWCb(&CommCallbackThread::RwCallback);
+    std::lock_guard lock(m_linkMutex);
+    bool connected = false;
+    for (int i = 0; i < tries && !connected; ++i)
+        connected = m_api.ConnectDev(&param) != 0;
+    if (connected)
+        m_api.RegisterRWCb(&CommCallbackThread::RwCallback);
+    return connected;
 }
 
 DeviceInfo CDeviceController::buildDeviceInfo(int handle)
@@ -284,7 +290,10 @@ void CDeviceController::loadPropertyLists(bool updateWorkType)
 
 void CDeviceController::disconnect()
 {
-    m_api.DisConnectDev();
+    {
+        std::lock_guard lock(m_linkMutex);
+        m_api.DisConnectDev();
+    }
     onClearRemote(0, 0);
     m_hub.Broadcast(MSG_DISCONNECTED, 0, 0);
     m_handle = -1;
@@ -350,12 +359,11 @@ void CDeviceController::onOpenCom(EventArg arg1, EventArg)
     param.serial.stopBits = request->stopBits;
     param.serial.timeoutMs = request->timeoutMs;
     param.serial.charTimeoutMs = request->charTimeoutMs;
-    if (!m_api.ConnectDev(&param)) {
+    if (!connectLink(param, 1)) {
         QString empty;
         m_hub.Broadcast(MSG_STATUS_TEXT, toArg(&empty), 0);
         return;
     }
-    registerTraffic();
     QString status = QStringLiteral(" %1, %2 %3, %4:%5bps")
                          .arg(kindName(m_hub.GetDeviceKind()), request->portName, text("opened"), text("com_baudrate"))
                          .arg(request->baudRate);
@@ -393,18 +401,13 @@ void CDeviceController::onConnectNet(EventArg arg1, EventArg arg2)
     CopyTextField(param.net.localIp, sizeof param.net.localIp, params->localAddress);
     param.net.localPort = static_cast<uint16_t>(params->localPort);
     param.net.timeoutMs = params->timeoutMs;
-    const int tries = params->tcp ? kTcpConnectTries : kUdpConnectTries;
-    bool connected = false;
-    for (int i = 0; i < tries && !connected; ++i)
-        connected = m_api.ConnectDev(&param) != 0;
-    if (!connected) {
+    if (!connectLink(param, params->tcp ? kTcpConnectTries : kUdpConnectTries)) {
         *error
             = QStringLiteral(" %1:%2 %3").arg(params->remoteAddress).arg(params->remotePort).arg(text("tip_comm_fail"));
         return;
     }
     m_deviceType = QVWL_DEV_ZIGBEE;
     m_hub.SetDeviceKind(DEV_KIND_ZIGBEE);
-    registerTraffic();
     DeviceInfo info;
     info.handle = m_api.GetLocalDev(m_deviceType);
     info.role = text("dev_local");
@@ -763,6 +766,7 @@ void CDeviceController::onWriteData(EventArg arg1, EventArg arg2)
 {
     const auto& request = *argPtr<WriteRequest>(arg1);
     uint32_t written = 0;
+    std::lock_guard lock(m_linkMutex);
     const bool ok = m_api.IsConnected()
         && m_api.Write(request.bytes, static_cast<uint32_t>(std::max(request.length, 0)), &written, kWriteTimeoutMs);
     setOut<int>(arg2, ok ? 1 : 0);
@@ -781,6 +785,7 @@ void CDeviceController::onTmpRestoreDest(EventArg, EventArg)
 void CDeviceController::onLoopbackTest(EventArg arg1, EventArg arg2)
 {
     const auto& request = *argPtr<LoopbackRequest>(arg1);
+    std::lock_guard lock(m_linkMutex);
     setOut<int>(arg2,
         m_api.LoopbackTest(request.bytes, static_cast<uint32_t>(std::max(request.length, 0)),
             static_cast<uint32_t>(std::max(request.timeoutMs, 0)))
@@ -791,6 +796,7 @@ void CDeviceController::onLoopbackTest(EventArg arg1, EventArg arg2)
 void CDeviceController::onGetRssi(EventArg arg1, EventArg arg2)
 {
     auto& request = *argPtr<RssiRequest>(arg1);
+    std::lock_guard lock(m_linkMutex);
     setOut<int>(arg2, m_api.GetDeviceRssi(m_handle, &request.first, &request.second, request.timeoutMs) ? 1 : 0);
 }
 

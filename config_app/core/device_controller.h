@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "RadioCore.h"
@@ -103,7 +104,8 @@ private:
     DeviceInfo buildDeviceInfo(int handle);
     void sendDeviceAdded(DeviceInfo& info);
     void sendDeviceLoaded(DeviceInfo& info, bool toRangeTest);
-    void registerTraffic();
+    // Opens the link (up to `tries` times) and registers the traffic callback.
+    bool connectLink(const ConnectParam& param, int tries);
     bool loginCheck();
     void submitAndReport(const QStringList& notWritten, MessageIcon successIcon);
     void flagOperation(FlagRequest& request, int* ok, int row, bool passwordSetting);
@@ -123,6 +125,10 @@ private:
     const CConfigDocument& m_texts;
     CMessenger& m_messenger;
     CommCallbackThread m_traffic;
+    // Held while RadioCore closes or replaces the link, and while a call runs through
+    // it (workers write, loop back and read signal strength): a link is never closed
+    // or freed under another thread's call. Never held across a hub delivery.
+    std::mutex m_linkMutex;
 
     int m_handle = -1;
     int m_deviceType = QVWL_DEV_LORA;

@@ -1031,6 +1031,57 @@ TEST_F(DeviceControllerTest, WorkerRaisedOperationsShowBoxesAndDeliverOnTheUiThr
     EXPECT_EQ(sink.Boxes()[0].thread, std::this_thread::get_id());
 }
 
+// A worker (auto send, range test) uses the link while the user closes or replaces it.
+struct LinkRaceCase {
+    const char* name;
+    int workerEvent;
+    EventArg (*workerArg)();
+    void (*changeLink)(CMessageHub& hub);
+};
+
+SerialRequest g_serial { QStringLiteral("/dev/ttyX") };
+NetConnectParams g_net { 0, QStringLiteral("127.0.0.1"), 5000, {}, 0, 1000 };
+
+void closeCom(CMessageHub& hub)
+{
+    hub.Broadcast(MSG_CLOSE_COM, toArg(&g_serial), 0);
+}
+
+class LinkRace : public DeviceControllerTest, public ::testing::WithParamInterface<LinkRaceCase> { };
+
+TEST_P(LinkRace, TheLinkIsNeitherClosedNorReplacedWhileAWorkerUsesIt)
+{
+    const LinkRaceCase& c = GetParam();
+    ConnectModule();
+    api.linkProbe.Arm();
+    std::atomic<bool> done { false };
+    std::thread worker([&] {
+        int ok = 0;
+        hub.Broadcast(c.workerEvent, c.workerArg(), toArg(&ok));
+        done = true;
+    });
+    EXPECT_TRUE(api.linkProbe.WaitEntered(5000));
+    c.changeLink(hub);
+    EXPECT_TRUE(hub.Dispatcher().WaitUntil([&] { return done.load(); }, 5000));
+    worker.join();
+    EXPECT_FALSE(api.linkProbe.Overlapped());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkRace,
+    ::testing::Values(LinkRaceCase { "WriteThenCloseCom", MSG_WRITE_DATA, [] { return toArg(&g_write); }, closeCom },
+        LinkRaceCase { "WriteThenOpenCom", MSG_WRITE_DATA, [] { return toArg(&g_write); },
+            [](CMessageHub& hub) { hub.Broadcast(MSG_OPEN_COM, toArg(&g_serial), 0); } },
+        LinkRaceCase { "WriteThenNetDisconnect", MSG_WRITE_DATA, [] { return toArg(&g_write); },
+            [](CMessageHub& hub) { hub.Broadcast(MSG_NET_DISCONNECT, 0, 0); } },
+        LinkRaceCase { "WriteThenConnectNet", MSG_WRITE_DATA, [] { return toArg(&g_write); },
+            [](CMessageHub& hub) {
+                QString error;
+                hub.Broadcast(MSG_CONNECT_NET, toArg(&g_net), toArg(&error));
+            } },
+        LinkRaceCase { "LoopbackThenCloseCom", MSG_LOOPBACK_TEST, [] { return toArg(&g_loopback); }, closeCom },
+        LinkRaceCase { "RssiThenCloseCom", MSG_GET_RSSI, [] { return toArg(&g_rssi); }, closeCom }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DeviceControllerTest, ModuleTrafficReachesTheTerminalAndClosingStopsTheThread)
 {
     ConnectModule();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -7,6 +9,58 @@
 #include <vector>
 
 #include "core/radio_core_api.h"
+
+// Tells whether the link was closed or replaced while another thread was using it.
+// Once armed, a call through the link waits a moment for a link change to begin.
+class LinkUseProbe {
+public:
+    void Arm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = true;
+    }
+    // In the calls that go through the open link.
+    void Use()
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_armed)
+            return;
+        m_inUse = true;
+        m_entered = true;
+        m_cv.notify_all();
+        m_cv.wait_for(lock, std::chrono::milliseconds(300), [this] { return m_changed; });
+        m_inUse = false;
+    }
+    // In the calls that close or replace the link.
+    void Change()
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_armed)
+            return;
+        m_changed = true;
+        m_overlapped = m_overlapped || m_inUse;
+        m_cv.notify_all();
+    }
+    bool WaitEntered(int ms)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_entered; });
+    }
+    bool Overlapped() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_overlapped;
+    }
+
+private:
+    mutable std::mutex m_mutex; // guards every flag
+    std::condition_variable m_cv;
+    bool m_armed = false;
+    bool m_inUse = false;
+    bool m_entered = false;
+    bool m_changed = false;
+    bool m_overlapped = false;
+};
 
 // A scripted RadioCore: every call is logged as "Name(args)"; results come from
 // `results` by function name (1 when not set); properties per handle are records.
@@ -29,6 +83,7 @@ public:
     ConnectParam lastConnect {};
     RWCallback callback = nullptr;
     std::vector<uint16_t> groups;
+    LinkUseProbe linkProbe;
 
     std::vector<std::string> Calls() const
     {
@@ -57,13 +112,19 @@ public:
 
     int ConnectDev(const ConnectParam* p) override
     {
+        linkProbe.Change();
         lastConnect = *p;
         return log("ConnectDev(" + std::to_string(p->type) + ")", "ConnectDev");
     }
-    int DisConnectDev() override { return log("DisConnectDev()", "DisConnectDev"); }
+    int DisConnectDev() override
+    {
+        linkProbe.Change();
+        return log("DisConnectDev()", "DisConnectDev");
+    }
     int IsConnected() override { return log("IsConnected()", "IsConnected"); }
     int Write(const uint8_t*, uint32_t length, uint32_t* written, uint32_t timeoutMs) override
     {
+        linkProbe.Use();
         *written = length;
         return log("Write(" + std::to_string(length) + "," + std::to_string(timeoutMs) + ")", "Write");
     }
@@ -75,6 +136,7 @@ public:
     int GetLastError() override { return lastError; }
     int LoopbackTest(const uint8_t*, uint32_t length, uint32_t timeoutMs) override
     {
+        linkProbe.Use();
         return log("LoopbackTest(" + std::to_string(length) + "," + std::to_string(timeoutMs) + ")", "LoopbackTest");
     }
     int GetLocalDev(int t) override { return t >= 1 && t <= 3 ? t : 0; }
@@ -197,6 +259,7 @@ public:
     }
     int GetDeviceRssi(int, int* a, int* b, int timeout) override
     {
+        linkProbe.Use();
         *a = -40;
         *b = -55;
         return log("GetDeviceRssi(" + std::to_string(timeout) + ")", "GetDeviceRssi");
