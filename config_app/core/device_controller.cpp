@@ -365,8 +365,8 @@ void CDeviceController::onOpenCom(EventArg arg1, EventArg)
         return;
     }
     QString status = QStringLiteral(" %1, %2 %3, %4:%5bps")
-                         .arg(kindName(m_hub.GetDeviceKind()), request->portName, text("opened"), text("com_baudrate"))
-                         .arg(request->baudRate);
+                         .arg(kindName(m_hub.GetDeviceKind()), request->portName, text("opened"), text("com_baudrate"),
+                             QString::number(request->baudRate));
     m_hub.Broadcast(MSG_STATUS_TEXT, toArg(&status), 1);
     DeviceInfo info;
     info.handle = m_api.GetLocalDev(m_deviceType);
@@ -403,7 +403,7 @@ void CDeviceController::onConnectNet(EventArg arg1, EventArg arg2)
     param.net.timeoutMs = params->timeoutMs;
     if (!connectLink(param, params->tcp ? kTcpConnectTries : kUdpConnectTries)) {
         *error
-            = QStringLiteral(" %1:%2 %3").arg(params->remoteAddress).arg(params->remotePort).arg(text("tip_comm_fail"));
+            = QStringLiteral(" %1:%2 %3").arg(params->remoteAddress, QString::number(params->remotePort), text("tip_comm_fail"));
         return;
     }
     m_deviceType = QVWL_DEV_ZIGBEE;
@@ -422,7 +422,7 @@ void CDeviceController::onConnectNet(EventArg arg1, EventArg arg2)
         return;
     }
     QString status
-        = QStringLiteral(" %1:%2 %3").arg(params->remoteAddress).arg(params->remotePort).arg(text("connected"));
+        = QStringLiteral(" %1:%2 %3").arg(params->remoteAddress, QString::number(params->remotePort), text("connected"));
     m_hub.Broadcast(MSG_STATUS_TEXT, toArg(&status), 1);
 }
 

@@ -127,6 +127,38 @@ TEST_F(DeviceControllerTest, OpenComConnectsRegistersTrafficAndAnnouncesTheLocal
     EXPECT_FALSE(api.Called("LoadInfo"));
 }
 
+struct PortNameCase {
+    const char* name;
+    const char* port;
+    const char* status;
+};
+
+class PortNames : public DeviceControllerTest, public ::testing::WithParamInterface<PortNameCase> { };
+
+TEST_P(PortNames, StatusShowsThePortAsTyped)
+{
+    hub.SetDeviceKind(DEV_KIND_LORA);
+    SerialRequest serial { QString::fromUtf8(GetParam().port), 9600 };
+    Broadcast(MSG_OPEN_COM, toArg(&serial));
+    ASSERT_FALSE(mainWnd.EventsOf(MSG_STATUS_TEXT).empty());
+    EXPECT_EQ(mainWnd.EventsOf(MSG_STATUS_TEXT).back().text.toStdString(), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PortNames,
+    ::testing::Values(PortNameCase { "Plain", "/dev/ttyS1", " LoRa, /dev/ttyS1 opened, com_baudrate:9600bps" },
+        PortNameCase { "Percent", "/tmp/radio%1", " LoRa, /tmp/radio%1 opened, com_baudrate:9600bps" },
+        PortNameCase { "PercentLast", "/tmp/x%9", " LoRa, /tmp/x%9 opened, com_baudrate:9600bps" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceControllerTest, NetFailureNamesTheAddressAsGiven)
+{
+    api.results["ConnectDev"] = 0;
+    NetConnectParams params { 1, QStringLiteral("gw%2"), 4196, {}, 0, 3000 };
+    QString error;
+    Broadcast(MSG_CONNECT_NET, toArg(&params), toArg(&error));
+    EXPECT_EQ(error, QStringLiteral(" gw%2:4196 tip_comm_fail"));
+}
+
 TEST_F(DeviceControllerTest, OpenComFailureBroadcastsAnEmptyClosedStatus)
 {
     api.results["ConnectDev"] = 0;
