@@ -21,9 +21,15 @@ constexpr int kPasswordId = 3;
 constexpr int kDefaultMacBytes = 8;
 constexpr int kPrefixGap = 3; // pixels between "0x" and the digits
 
-int limitOf(const QModelIndex& index, int role)
+qint64 limitOf(const QModelIndex& index, int role)
 {
-    return static_cast<int>(std::trunc(index.data(role).toDouble()));
+    return CPropertyGridModel::Limit(index.data(role).toDouble());
+}
+
+// A length or byte count for an editor: 0 (none) to INT_MAX.
+int countOf(const QModelIndex& index, int role)
+{
+    return static_cast<int>(std::clamp<qint64>(limitOf(index, role), 0, INT_MAX));
 }
 
 // "HH" per byte, with ":" between bytes for a MAC; "_" marks an empty place.
@@ -38,7 +44,7 @@ QString byteMask(int bytes, const QString& separator)
 QWidget* textEditor(const QModelIndex& index, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
-    const int max = limitOf(index, CPropertyGridModel::MaxRole);
+    const int max = countOf(index, CPropertyGridModel::MaxRole);
     if (max > 0)
         edit->setMaxLength(max);
     if (index.data(CPropertyGridModel::PropIdRole).toInt() == kPasswordId)
@@ -49,7 +55,7 @@ QWidget* textEditor(const QModelIndex& index, QWidget* parent)
 QWidget* hexEditor(const QModelIndex& index, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
-    const int bytes = limitOf(index, CPropertyGridModel::MaxRole);
+    const int bytes = countOf(index, CPropertyGridModel::MaxRole);
     if (bytes > 0)
         edit->setInputMask(byteMask(bytes, QString()));
     else
@@ -64,7 +70,7 @@ QWidget* hexEditor(const QModelIndex& index, QWidget* parent)
 QWidget* macEditor(const QModelIndex& index, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
-    const int bytes = limitOf(index, CPropertyGridModel::MaxRole);
+    const int bytes = countOf(index, CPropertyGridModel::MaxRole);
     edit->setInputMask(byteMask(bytes > 0 ? bytes : kDefaultMacBytes, QStringLiteral(":")));
     return edit;
 }
@@ -80,13 +86,19 @@ QWidget* ipEditor(QWidget* parent)
 
 QWidget* rangeEditor(const QModelIndex& index, QWidget* parent)
 {
+    const qint64 low = limitOf(index, CPropertyGridModel::MinRole);
+    const qint64 high = limitOf(index, CPropertyGridModel::MaxRole);
+    if (std::min(low, high) < INT_MIN || std::max(low, high) > INT_MAX) {
+        // Beyond a spin box's int range (a uint32 setting): digits, clamped by the model.
+        auto* edit = new QLineEdit(parent);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?\\d*")), edit));
+        return edit;
+    }
     auto* spin = new QSpinBox(parent);
-    const int low = limitOf(index, CPropertyGridModel::MinRole);
-    const int high = limitOf(index, CPropertyGridModel::MaxRole);
     if (low == 0 && high == 0)
         spin->setRange(INT_MIN, INT_MAX);
     else
-        spin->setRange(std::min(low, high), std::max(low, high));
+        spin->setRange(static_cast<int>(std::min(low, high)), static_cast<int>(std::max(low, high)));
     return spin;
 }
 

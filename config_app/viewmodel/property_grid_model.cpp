@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/config_document.h"
 #include "core/device_rules.h"
@@ -41,26 +42,57 @@ constexpr std::pair<int, int> kBaudIntervals[] = { { 2400, 60 }, { 4800, 40 }, {
     { 38400, 6 }, { 57600, 5 }, { 115200, 4 }, { 230400, 3 } };
 constexpr int kOtherBaudInterval = 2;
 
-int limit(double value)
+// A length or byte count from a limit; a value field holds no more than this.
+constexpr qint64 kMaxLength = 1 << 20;
+
+qint64 length(double value)
 {
-    return static_cast<int>(std::trunc(value));
+    return std::clamp<qint64>(CPropertyGridModel::Limit(value), 0, kMaxLength);
+}
+
+// The leading decimal number of a text, saturated to 64 bits; 0 without digits.
+qint64 leadingNumber(const QString& text)
+{
+    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?)(\\d+)"));
+    const auto match = leading.match(text);
+    if (!match.hasMatch())
+        return 0;
+    const bool negative = match.captured(1) == QStringLiteral("-");
+    bool ok = false;
+    const qint64 value = (match.captured(1) + match.captured(2)).toLongLong(&ok);
+    if (!ok)
+        return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return value;
 }
 
 QString normalizeHex(const PropItem& item, QString text)
 {
     text.remove(QStringLiteral("0x"), Qt::CaseInsensitive);
     text.remove(QRegularExpression(QStringLiteral("[^0-9A-Fa-f]")));
-    const int digits = limit(item.max) * 2;
+    const qint64 digits = length(item.max) * 2;
     return digits > 0 ? text.left(digits) : text;
 }
 
+// Limits beyond the int range are common (a uint32 setting goes up to 4294967295),
+// so the number is read and clamped in 64 bits.
 QString normalizeRange(const PropItem& item, const QString& text)
 {
-    const int low = limit(item.min);
-    const int high = limit(item.max);
+    const qint64 low = CPropertyGridModel::Limit(item.min);
+    const qint64 high = CPropertyGridModel::Limit(item.max);
     if (low == 0 && high == 0)
         return text.trimmed();
-    return QString::number(std::clamp(ParseDecimalLenient(text), std::min(low, high), std::max(low, high)));
+    return QString::number(std::clamp(leadingNumber(text), std::min(low, high), std::max(low, high)));
+}
+
+// At most max UTF-16 units, without splitting a surrogate pair.
+QString leftWhole(const QString& text, qint64 max)
+{
+    if (text.size() <= max)
+        return text;
+    qsizetype n = static_cast<qsizetype>(max);
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
 }
 
 } // namespace
@@ -85,8 +117,8 @@ QString CPropertyGridModel::NormalizeValue(const PropItem& item, const QString& 
     switch (item.kind) {
     case PROP_KIND_TEXT: {
         // A text row without a positive maximum has no length limit.
-        const int max = limit(item.max);
-        return max > 0 ? text.left(max) : text;
+        const qint64 max = length(item.max);
+        return max > 0 ? leftWhole(text, max) : text;
     }
     case PROP_KIND_HEX: return normalizeHex(item, text);
     case PROP_KIND_RANGE: return normalizeRange(item, text);
@@ -94,6 +126,15 @@ QString CPropertyGridModel::NormalizeValue(const PropItem& item, const QString& 
     case PROP_KIND_MAC: return text.trimmed();
     default: return text;
     }
+}
+
+qint64 CPropertyGridModel::Limit(double value)
+{
+    // Converting a double outside the target's range is undefined: saturate first.
+    constexpr double kEdge = 9.2e18; // just inside the qint64 range
+    if (std::isnan(value))
+        return 0;
+    return static_cast<qint64>(std::trunc(std::clamp(value, -kEdge, kEdge)));
 }
 
 int CPropertyGridModel::IntervalForBaudRate(int baudRate)

@@ -55,6 +55,8 @@ public:
 
     // The value as a row of `kind` keeps it (also used when rows are built).
     static QString NormalizeValue(const PropItem& item, const QString& text);
+    // A minimum or maximum as the grid uses it: truncated, saturated to 64 bits.
+    static qint64 Limit(double value);
     // Serial frame interval for a baud rate.
     static int IntervalForBaudRate(int baudRate);
 
