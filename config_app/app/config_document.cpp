@@ -166,27 +166,33 @@ bool CConfigDocument::SetLanguage(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_languages.size()))
         return false;
-    m_languageIndex = index;
-    m_languageName = m_languages[index];
-    if (!m_mainLoaded) {
-        m_main.reset();
-        m_main.append_child("config");
-        m_mainLoaded = true;
-    }
-    pugi::xml_node root = m_main.document_element();
+    // The choice is made on a copy: a file that cannot be written leaves the
+    // document and the current language as they were.
+    pugi::xml_document changed;
+    if (m_mainLoaded)
+        changed.reset(m_main);
+    else
+        changed.append_child("config");
+    pugi::xml_node root = changed.document_element();
     pugi::xml_node language = root.child("language");
     if (!language)
         language = root.append_child("language");
     pugi::xml_node value = language.child("value");
     if (!value)
         value = language.append_child("value");
-    value.text().set(m_languageName.c_str());
+    value.text().set(m_languages[index].c_str());
 
     std::ostringstream out;
-    m_main.save(out, "\t", pugi::format_indent | pugi::format_no_empty_element_tags, pugi::encoding_utf8);
+    changed.save(out, "\t", pugi::format_indent | pugi::format_no_empty_element_tags, pugi::encoding_utf8);
     const std::string text = out.str();
-    return SaveFileSafely(
-        QString::fromStdString(m_savePath), QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    if (!SaveFileSafely(
+            QString::fromStdString(m_savePath), QByteArray(text.data(), static_cast<qsizetype>(text.size()))))
+        return false;
+    m_main.reset(changed);
+    m_mainLoaded = true;
+    m_languageIndex = index;
+    m_languageName = m_languages[index];
+    return true;
 }
 
 QString GetText(const char* key)

@@ -188,7 +188,17 @@ TEST_F(LanguageChain, SetLanguageReportsAFileThatCannotBeWritten)
 {
     ASSERT_TRUE(LoadWith("en"));
     doc.SetSavePath("/proc/radiodesk-no-such-dir/config.xml");
+    const std::string before = doc.GetLanguageName();
+    const int beforeIndex = doc.GetLanguageIndex();
+    const QString greeting = doc.GetText("hello");
     EXPECT_FALSE(doc.SetLanguage(4));
+    // Nothing changed: the failure and everything after it stay in the old language.
+    EXPECT_EQ(doc.GetLanguageName(), before);
+    EXPECT_EQ(doc.GetLanguageIndex(), beforeIndex);
+    EXPECT_EQ(doc.GetText("hello"), greeting);
+    doc.SetSavePath(dir.filePath("config.xml").toStdString());
+    ASSERT_TRUE(doc.SetLanguage(5));
+    EXPECT_TRUE(ReadFile(dir.filePath("config.xml")).contains("<value>zh_CN</value>"));
 }
 
 // ---- Shipped language files ---------------------------------------------------------
