@@ -143,7 +143,14 @@ bool CCommandDlg::SaveAll()
     for (const CCommandTableModel* model : m_models)
         file.shown.push_back(model->Protocol());
     file.extra = m_extra;
-    return m_store->Save(file);
+    if (file.shown.empty() && file.extra.empty())
+        return false; // nothing loaded: nothing to write
+    if (m_store->Save(file))
+        return true;
+    // Hiding the dialog would otherwise drop the edits without a word.
+    m_ui.messenger.ShowMessage(
+        QStringLiteral("Save file error, ") + m_store->WritePath(), {}, MessageIcon::Warning, nullptr);
+    return false;
 }
 
 void CCommandDlg::SelectProtocol(const QString& name)

@@ -28,7 +28,8 @@ public:
 
     // Reads the lists again; every tab is rebuilt.
     void Reload();
-    // Writes every tab (and the protocols not shown) to "cmd.xml".
+    // Writes every tab (and the protocols not shown) to "cmd.xml". A file that
+    // cannot be written is reported; the edits stay in the dialog.
     bool SaveAll();
     // The tab titled `name` (ignoring case), else the first.
     void SelectProtocol(const QString& name);
