@@ -10,10 +10,12 @@ int CMessenger::ShowMessage(
     const QString& text, const QString& caption, MessageIcon icon, IHubWindow* owner, int buttons)
 {
     const QString title = caption.isEmpty() ? m_texts.GetText("app_name") : caption;
-    IHubWindow* parent = owner != nullptr ? owner : m_mainWindow;
     const int languageId = m_texts.MessageLanguageId();
     int result = MB_OK;
     m_ui.Run([&] {
+        // The main window is read here, on the UI thread that sets it: a worker's box
+        // never takes a window that has meanwhile been closed.
+        IHubWindow* parent = owner != nullptr ? owner : m_mainWindow;
         if (m_sink != nullptr)
             result = m_sink->Show(text, title, icon, buttons, parent, languageId);
         else

@@ -32,7 +32,7 @@ public:
     }
 
     void SetSink(IMessageSink* sink) { m_sink = sink; }
-    // Owner used when a box names none.
+    // Owner used when a box names none. UI thread only.
     void SetMainWindow(IHubWindow* window) { m_mainWindow = window; }
 
     // An empty caption becomes the program's name. Without a sink the text goes to
@@ -44,7 +44,7 @@ private:
     CUiDispatcher& m_ui;
     const CConfigDocument& m_texts;
     IMessageSink* m_sink = nullptr;
-    IHubWindow* m_mainWindow = nullptr;
+    IHubWindow* m_mainWindow = nullptr; // read and written on the UI thread only
 };
 
 // The program's messenger: the program hub's UI thread and the program's texts.

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include "app/config_document.h"
+#include "app/message_box.h"
 #include "core/comm_callback_thread.h"
 #include "core/log.h"
 #include "core/message_hub.h"
@@ -284,6 +286,49 @@ TEST(CommCallbackThread, StoppingWhileADeliveryWaitsForTheUiDoesNotDeadlock)
     EXPECT_TRUE(traffic->Wait(5000, &hub.Dispatcher()));
     EXPECT_LT(terminal.Events().size(), 100u); // the rest is dropped, not delivered
     traffic.reset();
+}
+
+// Closing the program takes the main window away while workers may still show boxes.
+TEST(Messenger, AWorkersBoxTakesTheMainWindowOfTheMomentItIsShown)
+{
+    struct Window : IHubWindow {
+        void OnHubEvent(int, EventArg, EventArg) override { }
+    } first, second;
+    struct OwnerCheck : IMessageSink {
+        IHubWindow* expected = nullptr; // the main window as the UI thread last set it
+        int wrong = 0;
+        int shown = 0;
+        int Show(const QString&, const QString&, MessageIcon, int, IHubWindow* owner, int) override
+        {
+            ++shown;
+            wrong += owner != expected ? 1 : 0;
+            return MB_OK;
+        }
+    } sink;
+    CConfigDocument texts;
+    CUiDispatcher ui;
+    CMessenger messenger(ui, texts);
+    messenger.SetSink(&sink);
+    constexpr int kBoxes = 200;
+    std::atomic<int> asked { 0 };
+    std::thread worker([&] {
+        for (int i = 0; i < kBoxes; ++i) {
+            asked = i + 1;
+            messenger.ShowMessage(QStringLiteral("x"));
+        }
+    });
+    int flips = 0;
+    while (sink.shown < kBoxes) {
+        IHubWindow* next = ++flips % 2 != 0 ? static_cast<IHubWindow*>(&first) : &second;
+        // Change the window while the worker prepares its next box, then serve it.
+        while (asked.load() <= sink.shown)
+            std::this_thread::yield();
+        messenger.SetMainWindow(next);
+        sink.expected = next;
+        ui.WaitUntil([&] { return sink.shown >= asked.load(); }, 1000);
+    }
+    worker.join();
+    EXPECT_EQ(sink.wrong, 0);
 }
 
 TEST(UiDispatcher, ShutdownReleasesWaitingCallersWithoutRunningTheirCalls)
