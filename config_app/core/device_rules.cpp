@@ -162,15 +162,23 @@ uint32_t ParseHexLenient(const QString& text)
     return value;
 }
 
-int ParseDecimalLenient(const QString& text)
+int64_t ParseDecimalLenient64(const QString& text)
 {
-    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?\\d+)"));
+    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?)(\\d+)"));
     const auto match = leading.match(text);
     if (!match.hasMatch())
         return 0;
     bool ok = false;
-    const long long value = match.captured(1).toLongLong(&ok);
-    return ok ? static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX)) : 0;
+    const int64_t value = (match.captured(1) + match.captured(2)).toLongLong(&ok);
+    if (ok)
+        return value;
+    // Too many digits: the number is as large as it can be, not 0.
+    return match.captured(1) == QStringLiteral("-") ? INT64_MIN : INT64_MAX;
+}
+
+int ParseDecimalLenient(const QString& text)
+{
+    return static_cast<int>(std::clamp<int64_t>(ParseDecimalLenient64(text), INT32_MIN, INT32_MAX));
 }
 
 std::optional<std::vector<uint16_t>> ParseRouteHops(const QString& text, size_t maxHops)

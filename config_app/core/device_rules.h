@@ -34,8 +34,10 @@ void CopyTextField(char* field, size_t capacity, const QString& text);
 // Hex text read leniently: an optional "0x"/"0X", then hex digits up to the first
 // other character (none: 0).
 uint32_t ParseHexLenient(const QString& text);
-// Decimal text read leniently: the leading number, 0 without digits.
+// Decimal text read leniently: the leading number, 0 without digits; a number
+// beyond the range gives the nearest end of the range.
 int ParseDecimalLenient(const QString& text);
+int64_t ParseDecimalLenient64(const QString& text);
 
 // A hop list "12，34,ABCD": trimmed, full-width commas taken as commas, each
 // token 1 to 4 hex digits. Nothing when a token is bad, the list is empty or has

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "app/config_document.h"
 #include "core/device_rules.h"
@@ -50,21 +49,6 @@ qint64 length(double value)
     return std::clamp<qint64>(CPropertyGridModel::Limit(value), 0, kMaxLength);
 }
 
-// The leading decimal number of a text, saturated to 64 bits; 0 without digits.
-qint64 leadingNumber(const QString& text)
-{
-    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?)(\\d+)"));
-    const auto match = leading.match(text);
-    if (!match.hasMatch())
-        return 0;
-    const bool negative = match.captured(1) == QStringLiteral("-");
-    bool ok = false;
-    const qint64 value = (match.captured(1) + match.captured(2)).toLongLong(&ok);
-    if (!ok)
-        return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return value;
-}
-
 QString normalizeHex(const PropItem& item, QString text)
 {
     text.remove(QStringLiteral("0x"), Qt::CaseInsensitive);
@@ -81,7 +65,7 @@ QString normalizeRange(const PropItem& item, const QString& text)
     const qint64 high = CPropertyGridModel::Limit(item.max);
     if (low == 0 && high == 0)
         return text.trimmed();
-    return QString::number(std::clamp(leadingNumber(text), std::min(low, high), std::max(low, high)));
+    return QString::number(std::clamp<qint64>(ParseDecimalLenient64(text), std::min(low, high), std::max(low, high)));
 }
 
 // At most max UTF-16 units, without splitting a surrogate pair.

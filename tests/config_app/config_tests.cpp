@@ -323,7 +323,8 @@ TEST(TextRules, LenientNumbers)
     for (auto [text, value] : hex)
         EXPECT_EQ(ParseHexLenient(QString::fromLatin1(text)), value) << text;
     const std::pair<const char*, int> dec[]
-        = { { "15", 15 }, { "15abc", 15 }, { "abc", 0 }, { "-3", -3 }, { "99999999999", INT32_MAX } };
+        = { { "15", 15 }, { "15abc", 15 }, { "abc", 0 }, { "-3", -3 }, { "99999999999", INT32_MAX },
+              { "99999999999999999999999", INT32_MAX }, { "-99999999999999999999999", INT32_MIN }, { " +7", 7 } };
     for (auto [text, value] : dec)
         EXPECT_EQ(ParseDecimalLenient(QString::fromLatin1(text)), value) << text;
     EXPECT_EQ(ChannelNumberFromText(QStringLiteral("Channel-26(2480MHz)")), 26);
