@@ -166,17 +166,17 @@ bool CZigbeeDev::setLocalChannel(uint8_t channel)
     return false;
 }
 
-int CZigbeeDev::withChannel(const std::function<int()>& body)
+int CZigbeeDev::withChannel(const std::function<int()>& body, int failure)
 {
     CZigbeeDev* loc = local();
     if (!isRemote() || !loc || loc->m_channel == m_channel)
         return body();
     uint8_t own = loc->m_channel;
     if (!setLocalChannel(m_channel))
-        return 0;
+        return failure;
     int result = body();
     if (!setLocalChannel(own))
-        return 0;
+        return failure;
     return result;
 }
 

@@ -81,8 +81,9 @@ private:
     Exchange link() const;
     CZigbeeDev* local() const;
     // Runs `body` with the local module switched to this module's channel (for a
-    // remote module), switching back afterwards also when `body` failed.
-    int withChannel(const std::function<int()>& body);
+    // remote module), switching back afterwards also when `body` failed. A
+    // failed switch either way gives `failure`.
+    int withChannel(const std::function<int()>& body, int failure = 0);
     bool setLocalChannel(uint8_t channel);
     bool sameWorkTypeAsLocal();
     // Request with this module's address first: AB BC CD cmd Ah Al payload AA.

@@ -239,7 +239,7 @@ int CZigbeeDev::SearchNearNetwork(int channelMask, int timePerChannelMs)
     if (m_workType != kWorkTypeQorMesh)
         return fail(QVWL_ERR_NOT_SUPPORTED, -1);
     m_nearNetworks.clear();
-    return withChannel([&]() -> int {
+    auto search = [&]() -> int {
         Exchange x = link();
         Bytes body;
         putU16(body, m_address);
@@ -262,7 +262,9 @@ int CZigbeeDev::SearchNearNetwork(int channelMask, int timePerChannelMs)
                 NearNetworkInfo { getU16(e), getU16(e + 2), e[4], static_cast<int8_t>(e[5]), e[6] != 0 ? 1 : 0 });
         }
         return static_cast<int>(n);
-    });
+    };
+    // A channel switch that fails either way fails the search.
+    return withChannel(search, -1);
 }
 
 int CZigbeeDev::GetNearNetwork(int index, NearNetworkInfo* info)

@@ -2,64 +2,16 @@
 // lengths, unknown protocol types, partial item lists, bad sums, failure
 // results and replies packed together. The module is played by the test on a
 // pseudo-terminal, the devices are driven through the registry.
-#include "api/CDevManager.h"
-#include "api/LastError.h"
 #include "device/CCommonProtocolDev.h"
 #include "device/CLoRaDev.h"
 
-#include "child_process.h"
-#include "pty_pair.h"
-#include "xmodem_peer.h"
-
-#include <gtest/gtest.h>
-
-#include <thread>
+#include "scripted_module.h"
 
 using namespace radiocore;
-using xmodemtest::FdReader;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// A registry connected to a pseudo-terminal whose other side the test plays.
-class ScriptedModule : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_pty.ok());
-        ConnectParam p = xmodemtest::serialParams(m_pty.slavePath(), 1000, 2);
-        ASSERT_EQ(m_manager.connect(p), 1);
-    }
-
-    // Runs `operation` while the module answers each request with the next
-    // reply (an empty reply: no answer). Returns the operation's result.
-    template <typename F> int exchange(const std::vector<Bytes>& replies, F operation)
-    {
-        m_requests.clear();
-        std::thread module([&] {
-            FdReader line(m_pty.masterFd());
-            for (const Bytes& reply : replies) {
-                m_requests.push_back(line.takeBurst(5000, 20));
-                if (!reply.empty())
-                    line.write(reply);
-            }
-        });
-        int result = operation();
-        module.join();
-        return result;
-    }
-
-    std::string value(int handle, int id)
-    {
-        const PropertyItem* item = m_manager.find(handle)->PropertyById(id);
-        return item ? item->value : "<missing>";
-    }
-
-    testsupport::PtyPair m_pty;
-    CDevManager m_manager { testsupport::binDir() };
-    std::vector<Bytes> m_requests;
-};
 
 // ---- LoRa ----
 
