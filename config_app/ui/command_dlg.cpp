@@ -149,7 +149,7 @@ bool CCommandDlg::SaveAll()
         return true;
     // Hiding the dialog would otherwise drop the edits without a word.
     m_ui.messenger.ShowMessage(
-        QStringLiteral("Save file error, ") + m_store->WritePath(), {}, MessageIcon::Warning, nullptr);
+        m_ui.text("tip_file_save_fail") + QLatin1Char(' ') + m_store->WritePath(), {}, MessageIcon::Warning, nullptr);
     return false;
 }
 

@@ -112,7 +112,7 @@ TEST_F(WidgetReview, CommandListSaysWhenItCannotSaveAndKeepsTheEdits)
     dlg.close();
     const auto shown = boxes.Shown();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, QStringLiteral("Save file error, ") + unwritable);
+    EXPECT_EQ(shown[0].first, QStringLiteral("tip_file_save_fail ") + unwritable);
     EXPECT_EQ(shown[0].second, MessageIcon::Warning);
     EXPECT_EQ(dlg.ModelAt(0)->rowCount(), rows + 1) << "the edits stay for the next try";
 }
