@@ -197,7 +197,7 @@ int CCommonProtocolDev::Upgrade(const char* path, ProgressCallback progress)
 {
     if (!isLoaded() && !LoadConfig())
         return fail(QVWL_ERR_NOT_LOADED);
-    std::optional<std::vector<uint8_t>> firmware = readFileBytes(path);
+    std::optional<std::vector<uint8_t>> firmware = readTransferFile(path);
     if (!firmware)
         return fail(QVWL_ERR_OPEN_FILE);
     CCommonProtocolDev* loc = local();

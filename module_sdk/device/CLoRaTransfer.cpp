@@ -44,7 +44,7 @@ int CLoRaDev::Upgrade(const char* path, ProgressCallback progress)
 {
     if (!isLoaded() && !LoadConfig())
         return fail(QVWL_ERR_NOT_LOADED);
-    std::optional<std::vector<uint8_t>> image = readFileBytes(path);
+    std::optional<std::vector<uint8_t>> image = readTransferFile(path);
     if (!image)
         return fail(QVWL_ERR_OPEN_FILE);
     CLoRaDev* loc = local();

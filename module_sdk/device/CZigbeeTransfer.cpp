@@ -86,7 +86,7 @@ int CZigbeeDev::Upgrade(const char* path, ProgressCallback progress)
     if (m_workType != kWorkTypeSwiftBee && m_workType != kWorkTypeQorMesh)
         return fail(QVWL_ERR_NOT_SUPPORTED);
     // The file is checked before anything is sent to a module.
-    std::optional<Bytes> firmware = readFileBytes(path);
+    std::optional<Bytes> firmware = readTransferFile(path);
     if (!firmware || (m_workType == kWorkTypeSwiftBee && firmware->size() <= kSwiftBeeHeaderSize))
         return fail(QVWL_ERR_OPEN_FILE);
     TemporaryChanges changes;
@@ -159,7 +159,7 @@ int CZigbeeDev::Restore(const char* path, ProgressCallback progress)
 {
     if (isRemote() || m_workType != kWorkTypeQorMesh)
         return fail(QVWL_ERR_NOT_SUPPORTED);
-    std::optional<Bytes> backup = readFileBytes(path);
+    std::optional<Bytes> backup = readTransferFile(path);
     if (!backup)
         return fail(QVWL_ERR_OPEN_FILE);
     if (!enterStoreMode(kCmdRestore, 7, 6))

@@ -78,6 +78,14 @@ std::optional<std::vector<uint8_t>> readFileBytes(const char* path)
     return bytes;
 }
 
+std::optional<std::vector<uint8_t>> readTransferFile(const char* path)
+{
+    std::optional<std::vector<uint8_t>> bytes = readFileBytes(path);
+    if (bytes && bytes->empty())
+        return std::nullopt;
+    return bytes;
+}
+
 bool SafeFileWriter::open(const char* path)
 {
     if (!path || !*path)

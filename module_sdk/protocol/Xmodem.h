@@ -147,6 +147,10 @@ private:
 // Files of transfers: firmware images and backups.
 // The whole file, or nothing when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> readFileBytes(const char* path);
+// A firmware image or backup to send: the whole file, or nothing when it
+// cannot be read or holds no bytes (a module put into its transfer state for
+// nothing would be left waiting, and the transfer reported as done).
+std::optional<std::vector<uint8_t>> readTransferFile(const char* path);
 
 // Writes a file through a temporary file beside it, renamed over the target
 // only when complete: a failed write never destroys an earlier file.

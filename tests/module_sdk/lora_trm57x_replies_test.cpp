@@ -197,4 +197,25 @@ TEST_F(ScriptedModule, TrmSearchCountsEveryRecordOfEveryFrame)
     EXPECT_EQ(m_requests[0][1], 0x08);
 }
 
+// ---- Both ----
+
+TEST_F(ScriptedModule, EmptyFirmwareFileIsRefusedBeforeAnythingIsSent)
+{
+    Bytes items;
+    item(items, 0x04, { 'o', 'n', 'e' });
+    ASSERT_EQ(exchange({ withHeader(0xD1, loraBlock(0x0007, 5, 0x0100)), kPasswordOn },
+                  [&] { return m_manager.find(2)->LoadConfig(); }),
+        1);
+    ASSERT_EQ(exchange({ kEnabled, commonReply(0x80, items) }, [&] { return m_manager.find(3)->LoadConfig(); }), 1);
+    std::string path = emptyFile();
+    for (int handle : { 2, 3 }) {
+        SCOPED_TRACE(handle);
+        setLastError(0);
+        EXPECT_EQ(m_manager.find(handle)->Upgrade(path.c_str(), nullptr), 0);
+        EXPECT_EQ(lastError(), QVWL_ERR_OPEN_FILE);
+        EXPECT_TRUE(pending().empty());
+    }
+    std::filesystem::remove(path);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // ZigBee devices against replies a simulator does not send: lists whose counts
-// pass the bytes received, failure statuses, missing channel switches. The module is played by the test on a pseudo-terminal.
+// pass the bytes received, failure statuses, missing channel switches and
+// empty transfer files. The module is played by the test on a pseudo-terminal.
 #include "device/CZigbeeDev.h"
 
 #include "scripted_module.h"
@@ -128,6 +129,20 @@ TEST_F(ZigbeeScripted, NearbyNetworkSearchFailsWhenTheChannelCannotBeSwitched)
         EXPECT_EQ(m_requests.front(), channelRequest(kRemoteChannel));
         EXPECT_EQ(m_requests.back(), channelRequest(c.replies.size() > 1 ? kLocalChannel : kRemoteChannel));
     }
+}
+
+TEST_F(ZigbeeScripted, EmptyFirmwareOrBackupFileIsRefusedBeforeAnythingIsSent)
+{
+    std::string path = emptyFile();
+    for (bool restore : { false, true }) {
+        SCOPED_TRACE(restore ? "restore" : "upgrade");
+        setLastError(0);
+        int result = restore ? local().Restore(path.c_str(), nullptr) : local().Upgrade(path.c_str(), nullptr);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(lastError(), QVWL_ERR_OPEN_FILE);
+        EXPECT_TRUE(pending().empty());
+    }
+    std::filesystem::remove(path);
 }
 
 } // namespace
