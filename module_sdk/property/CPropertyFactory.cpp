@@ -144,7 +144,9 @@ bool decodeByType(PropertyItem& item, const Descriptor& d, std::span<const uint8
     } else if (t == "uint32") {
         if (!need(4))
             return false;
-        std::snprintf(item.value, sizeof(item.value), "%" PRId32, readHost<int32_t>(raw));
+        // Unsigned, as the type says: a signed text would show large values as
+        // negative numbers, which editors bounded at 0 then turn into 0.
+        std::snprintf(item.value, sizeof(item.value), "%" PRIu32, readHost<uint32_t>(raw));
         item.kind = QVWL_KIND_DECIMAL;
     } else if (t == "options.uint8") {
         if (!need(1))
