@@ -19,6 +19,7 @@
 #include "ui/connect_view.h"
 #include "ui/dev_config_view.h"
 #include "ui/device_dlg.h"
+#include "ui/login_dlg.h"
 #include "ui/main_view.h"
 #include "ui/output_dlg.h"
 #include "ui/placeholder_page.h"
@@ -49,6 +50,11 @@ bool CMainFrame::Create(CRadioDeskApp& app)
 {
     m_app = &app;
     m_ui = std::make_unique<CUiContext>(CUiContext { app.Hub(), app.Texts(), app.Messenger(), m_tools });
+    m_tools.SetLogin([this](QWidget* parent) {
+        CLoginDlg dlg(*m_ui, parent ? parent : this);
+        dlg.exec();
+        return dlg.LoggedIn();
+    });
     setObjectName(QStringLiteral("XTPMainFrame"));
     createPages();
     createStatusBar();
