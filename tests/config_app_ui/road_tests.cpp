@@ -149,7 +149,8 @@ TEST_F(RoadTest, OpenConnectEditSaveReloadAndWatchTheTraffic)
     terminal->Input()->setText(QStringLiteral("AB BC CD D1 AA"));
     const uint32_t sentBefore = terminal->SentCount();
     ASSERT_TRUE(terminal->Send());
-    EXPECT_TRUE(WaitFor([&] { return terminal->SentCount() == sentBefore + 5; }));
+    // At least its five bytes: the last reload's request may still be on its way to the counter.
+    EXPECT_TRUE(WaitFor([&] { return terminal->SentCount() >= sentBefore + 5; }));
     EXPECT_TRUE(sim.waitForLine("rx AB BC CD D1 AA", 5000, nullptr, 0));
 
     // Closing the port empties the tree and the grid.
