@@ -402,8 +402,8 @@ void CDeviceController::onConnectNet(EventArg arg1, EventArg arg2)
     param.net.localPort = static_cast<uint16_t>(params->localPort);
     param.net.timeoutMs = params->timeoutMs;
     if (!connectLink(param, params->tcp ? kTcpConnectTries : kUdpConnectTries)) {
-        *error
-            = QStringLiteral(" %1:%2 %3").arg(params->remoteAddress, QString::number(params->remotePort), text("tip_comm_fail"));
+        *error = QStringLiteral(" %1:%2 %3")
+                     .arg(params->remoteAddress, QString::number(params->remotePort), text("tip_comm_fail"));
         return;
     }
     m_deviceType = QVWL_DEV_ZIGBEE;
@@ -421,8 +421,8 @@ void CDeviceController::onConnectNet(EventArg arg1, EventArg arg2)
         *error = resultText;
         return;
     }
-    QString status
-        = QStringLiteral(" %1:%2 %3").arg(params->remoteAddress, QString::number(params->remotePort), text("connected"));
+    QString status = QStringLiteral(" %1:%2 %3")
+                         .arg(params->remoteAddress, QString::number(params->remotePort), text("connected"));
     m_hub.Broadcast(MSG_STATUS_TEXT, toArg(&status), 1);
 }
 
