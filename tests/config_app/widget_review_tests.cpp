@@ -1,7 +1,6 @@
 // RadioDesk widgets: the grid's number editors and the command list's saving.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -131,12 +130,3 @@ TEST_F(WidgetReview, CommandListWithNothingLoadedClosesQuietly)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

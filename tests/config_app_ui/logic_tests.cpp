@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <limits>
 
 #include "app/app_paths.h"
 #include "core/message_hub.h"
@@ -388,11 +389,65 @@ protected:
     {
         return grid.FindByName(QString::fromLatin1(name)).data(CPropertyGridModel::ReadOnlyRole).toBool();
     }
-    bool set(const char* name, const char* text)
+    bool set(const char* name, const char* text) { return set(name, QString::fromLatin1(text)); }
+    bool set(const char* name, const QString& text)
     {
-        return grid.SetValueText(grid.FindByName(QString::fromLatin1(name)), QString::fromLatin1(text));
+        return grid.SetValueText(grid.FindByName(QString::fromLatin1(name)), text);
     }
 };
+
+// A uint32 setting (the LoRa sleep time) has the maximum 4294967295: beyond int.
+TEST_F(GridTest, RangesBeyondIntKeepTheirValues)
+{
+    grid.Load({ Item(29, "sleep", "g", PROP_KIND_RANGE, "1000", 0, 4294967295.0),
+        Item(30, "wide", "g", PROP_KIND_RANGE, "-5", -1e30, 1e30) });
+    EXPECT_EQ(value("sleep"), QStringLiteral("1000")) << "the loaded value stays";
+    const std::pair<const char*, const char*> cases[] = {
+        { "250", "250" },
+        { "3000000000", "3000000000" },
+        { "4294967296", "4294967295" },
+        { "99999999999999999999999", "4294967295" },
+        { "-7", "0" },
+        { "-99999999999999999999999", "0" },
+        { "12ms", "12" },
+    };
+    for (auto [typed, stored] : cases) {
+        EXPECT_TRUE(set("sleep", typed));
+        EXPECT_EQ(value("sleep"), QString::fromLatin1(stored)) << typed;
+    }
+    EXPECT_EQ(value("wide"), QStringLiteral("-5"));
+    EXPECT_TRUE(set("wide", QStringLiteral("123456789012")));
+    EXPECT_EQ(value("wide"), QStringLiteral("123456789012"));
+}
+
+TEST_F(GridTest, LimitsSaturateInsteadOfOverflowing)
+{
+    EXPECT_EQ(CPropertyGridModel::Limit(4294967295.0), 4294967295LL);
+    EXPECT_EQ(CPropertyGridModel::Limit(100.9), 100);
+    EXPECT_EQ(CPropertyGridModel::Limit(-3.7), -3);
+    EXPECT_GT(CPropertyGridModel::Limit(1e300), 9'000'000'000'000'000'000LL);
+    EXPECT_LT(CPropertyGridModel::Limit(-1e300), -9'000'000'000'000'000'000LL);
+    EXPECT_EQ(CPropertyGridModel::Limit(std::numeric_limits<double>::quiet_NaN()), 0);
+
+    // Huge text and hex limits mean "long", not "nothing" or a crash.
+    grid.Load({ Item(1, "text", "g", PROP_KIND_TEXT, "abc", 0, 1e20),
+        Item(2, "hex", "g", PROP_KIND_HEX, "0x12AB", 0, 1e20) });
+    EXPECT_EQ(value("text"), QStringLiteral("abc"));
+    EXPECT_EQ(value("hex"), QStringLiteral("12AB"));
+}
+
+TEST_F(GridTest, TextLimitNeverSplitsACharacter)
+{
+    // U+1F600 takes two UTF-16 units; a limit falling between them drops it whole.
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    PropItem name = Item(2, "name", "g", PROP_KIND_TEXT, "", 0, 3);
+    name.value = QStringLiteral("ab") + smile;
+    grid.Load({ name });
+    EXPECT_EQ(value("name"), QStringLiteral("ab"));
+    EXPECT_TRUE(set("name", QStringLiteral("a") + smile + QStringLiteral("z")));
+    EXPECT_EQ(value("name"), QStringLiteral("a") + smile);
+    EXPECT_FALSE(value("name").toUtf8().contains("?"));
+}
 
 TEST_F(GridTest, GroupsFromPathsWithInnerCategoriesShared)
 {

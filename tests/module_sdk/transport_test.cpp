@@ -86,6 +86,32 @@ bool writeAll(ICommunicate& link, const Bytes& bytes)
     return link.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 0) == 1 && written == bytes.size();
 }
 
+// A module that keeps sending the same bytes every `pauseMs` (at most `times`
+// times) until the test is done with it.
+class ChattyModule {
+public:
+    ChattyModule(testsupport::PtyPair& pty, Bytes bytes, int times, uint32_t pauseMs)
+        : m_thread([this, &pty, bytes = std::move(bytes), times, pauseMs] {
+            for (int i = 0; i < times && m_talking; ++i) {
+                pty.writeMaster(bytes);
+                platform::sleepMs(pauseMs);
+            }
+        })
+    {
+    }
+    ~ChattyModule() { stop(); }
+    void stop()
+    {
+        m_talking = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_talking { true };
+    std::thread m_thread;
+};
+
 class SerialLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -247,16 +273,9 @@ TEST(SerialLink, ALineThatNeverGoesQuietIsStillDelivered)
     p.serial.charTimeoutMs = 50;
     CConnectCom link;
     ASSERT_EQ(link.Open(&p), 1);
-    std::atomic<bool> streaming { true };
-    std::thread device([&] {
-        for (int i = 0; i < 1000 && streaming; ++i) {
-            pty.writeMaster({ 0x55, 0xAA, 0x55, 0xAA });
-            platform::sleepMs(5);
-        }
-    });
+    ChattyModule device(pty, { 0x55, 0xAA, 0x55, 0xAA }, 1000, 5);
     Bytes first = readChunk(link, 4096, 1500);
-    streaming = false;
-    device.join();
+    device.stop();
     EXPECT_FALSE(first.empty());
 }
 
@@ -269,18 +288,11 @@ TEST(SerialExchange, ReReadingGivesUpWhileAModuleKeepsTalking)
     p.serial.timeoutMs = 200;
     CConnectCom link;
     ASSERT_EQ(link.Open(&p), 1);
-    std::atomic<bool> talking { true };
-    std::thread device([&] {
-        for (int i = 0; i < 200 && talking; ++i) {
-            pty.writeMaster({ 0xA5, 0x03, 0xEE, 0x5A });
-            platform::sleepMs(50);
-        }
-    });
+    ChattyModule device(pty, { 0xA5, 0x03, 0xEE, 0x5A }, 200, 50);
     uint64_t start = platform::monotonicMs();
     auto reply = Exchange(&link).readUntil(1024, 200, [](const Bytes&) { return false; });
     uint64_t elapsed = platform::monotonicMs() - start;
-    talking = false;
-    device.join();
+    device.stop();
     EXPECT_FALSE(reply);
     EXPECT_LT(elapsed, 2000u);
 }
