@@ -4,7 +4,7 @@
 #include "app/message_box.h"
 #include "core/hub_records.h"
 #include "core/message_hub.h"
-#include "viewmodel/hex_bytes.h"
+#include "foundation/hex_bytes.h"
 #include "viewmodel/terminal_text.h"
 
 void CTerminalSender::SetInput(const TerminalInput& input)

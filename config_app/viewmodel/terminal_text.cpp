@@ -4,7 +4,7 @@
 
 #include "app/config_document.h"
 #include "core/hub_ids.h"
-#include "viewmodel/hex_bytes.h"
+#include "foundation/hex_bytes.h"
 
 QString FormatTrafficLine(const RwRecord& record, bool hexShow, const CConfigDocument& texts)
 {

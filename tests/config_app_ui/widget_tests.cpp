@@ -35,7 +35,7 @@
 #include "viewmodel/command_file.h"
 #include "viewmodel/command_table_model.h"
 #include "viewmodel/device_list_model.h"
-#include "viewmodel/hex_bytes.h"
+#include "foundation/hex_bytes.h"
 #include "viewmodel/property_grid_model.h"
 #include "viewmodel/terminal_sender.h"
 #include "viewmodel/terminal_text.h"

@@ -1,4 +1,4 @@
-#include "viewmodel/hex_bytes.h"
+#include "foundation/hex_bytes.h"
 
 #include <QStringList>
 
