@@ -5,6 +5,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace radiosim {
@@ -63,6 +64,24 @@ long long jsonNumber(const Json::Value& value, const std::string& where, long lo
         throw ScenarioError(where + ": a number is expected (such as 20 or \"0x1A2B\")");
     }
     if (number < min || number > max)
+        throw ScenarioError(where + ": " + std::to_string(number) + " is outside " + std::to_string(min) + " to "
+            + std::to_string(max));
+    return number;
+}
+
+double jsonReal(const Json::Value& value, const std::string& where, double min, double max)
+{
+    double number = 0;
+    if (value.isNumeric() && !value.isBool()) {
+        number = value.asDouble();
+    } else {
+        char* end = nullptr;
+        std::string text = value.isString() ? value.asString() : std::string();
+        number = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0')
+            throw ScenarioError(where + ": a number is expected (such as 12.5)");
+    }
+    if (!(number >= min && number <= max))
         throw ScenarioError(where + ": " + std::to_string(number) + " is outside " + std::to_string(min) + " to "
             + std::to_string(max));
     return number;

@@ -39,6 +39,8 @@ private:
 };
 
 long long jsonNumber(const Json::Value& value, const std::string& where, long long min, long long max);
+// A number that may have a fraction (JSON number or text such as "12.5").
+double jsonReal(const Json::Value& value, const std::string& where, double min, double max);
 std::string jsonText(const Json::Value& value, const std::string& where, size_t maxLength);
 
 // Parses a whole JSON document; throws ScenarioError with the reader's message.

@@ -14,6 +14,8 @@ std::unique_ptr<Responder> buildNetwork(const Options& options)
 {
     if (!options.scenarioPath.empty())
         return loadScenarioFile(options.scenarioPath, options.overrides);
+    if (options.meshNodes)
+        return makeResponder(meshScenario(options.meshNodes, options.meshType), options.overrides);
     Family family = options.family.value_or(Family::Zigbee);
     return makeResponder(parseJson(defaultScenario(family), "built-in scenario"), options.overrides);
 }

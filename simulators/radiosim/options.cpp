@@ -58,6 +58,18 @@ bool takeValue(const std::string& name, const std::string& value, Options* out, 
         if (value != "128" && value != "1024")
             return *error = "--backup-block needs 128 or 1024", false;
         out->overrides.backupBlockSize = std::stoul(value);
+    } else if (name == "--mesh") {
+        if (!parseNumberText(value, &number) || number < 1 || number > 4000)
+            return *error = "--mesh needs a number of nodes (1 to 4000)", false;
+        out->meshNodes = static_cast<size_t>(number);
+    } else if (name == "--mesh-type") {
+        if (value != "QorMesh" && value != "QORNET")
+            return *error = "--mesh-type needs QorMesh or QORNET", false;
+        out->meshType = value;
+    } else if (name == "--seed") {
+        if (!parseNumberText(value, &number) || number < 0)
+            return *error = "--seed needs a number (0 or more)", false;
+        out->overrides.seed = static_cast<uint64_t>(number);
     } else if (name == "--latency") {
         if (!parseNumberText(value, &number) || number < 0 || number > 10000)
             return *error = "--latency needs milliseconds (0 to 10000)", false;
@@ -72,8 +84,8 @@ bool takeValue(const std::string& name, const std::string& value, Options* out, 
 
 bool parseOptions(int argc, char** argv, Options* out, std::string* error)
 {
-    static const char* const kWithValue[]
-        = { "--pty", "--tcp", "--udp", "--scenario", "--family", "--fault", "--xmodem", "--backup-block", "--latency" };
+    static const char* const kWithValue[] = { "--pty", "--tcp", "--udp", "--scenario", "--family", "--fault",
+        "--xmodem", "--backup-block", "--latency", "--mesh", "--mesh-type", "--seed" };
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help" || name == "-h") {
@@ -90,6 +102,8 @@ bool parseOptions(int argc, char** argv, Options* out, std::string* error)
             return *error = "unknown option " + name + " (see --help)", false;
         }
     }
+    if (out->meshNodes && (!out->scenarioPath.empty() || (out->family && *out->family != Family::Zigbee)))
+        return *error = "--mesh makes a ZigBee network of its own: no --scenario or other --family", false;
     return true;
 }
 
@@ -102,8 +116,9 @@ TCP/UDP gateway) together with the remote modules that module reaches over
 the air.
 
 Usage:
-  radiosim [--pty PATH | --tcp PORT | --udp GROUP:PORT] [--scenario FILE]
-           [--family zigbee|lora|trm57x] [--fault FAULT]... [--xmodem crc|sum]
+  radiosim [--pty PATH | --tcp PORT | --udp GROUP:PORT]
+           [--scenario FILE | --family zigbee|lora|trm57x | --mesh N [--mesh-type T]]
+           [--seed S] [--fault FAULT]... [--xmodem crc|sum]
            [--backup-block 128|1024] [--latency MS] [--quiet] [--help]
 
 Link (one at a time):
@@ -128,6 +143,16 @@ Network:
                    (default zigbee: a QorMesh coordinator 0x0000 on channel
                    20, PAN 0x1A2B, with routers and end devices, one router on
                    channel 15, and two nearby networks)
+  --mesh N         a generated ZigBee mesh of N nodes (1 to 4000): the
+                   coordinator 0x0000 (the local module), routers from 0x0001,
+                   then end devices, placed on a square site; neighbour LQIs
+                   fall with distance (plus a fixed random part per link);
+                   every node reaches the coordinator through its parent;
+                   at most 32 neighbours and 16 children per node
+  --mesh-type T    QorMesh (default) or QORNET (the coordinator then holds a
+                   route to every node)
+  --seed S         seed of everything random (default 1): the same seed
+                   gives the same mesh and the same figures
   --xmodem MODE    how the module receives files: crc (starts with "C") or
                    sum (starts with NAK); overrides the scenario
   --backup-block N block size of backups the module sends (128 or 1024)
@@ -147,7 +172,11 @@ Scenario file (JSON):
   "blacklist" [{"panId", "channelMask"}], "whitelistEnabled", "whitelist"
   ["MAC", ..], "routes" {"0x0003": [hops]}, "rssi" n or [a, b], "adHoc"
   {"enable", "option"}, "neighbours" [{"address", "lqi"}], "backupImage"
-  (a size, or hex bytes). Numbers are JSON numbers or texts ("0x1A2B").
+  (a size, or hex bytes), "position" [x, y] (metres), "present", "parent".
+  Numbers are JSON numbers or texts ("0x1A2B").
+  ZigBee networks also take "mesh" {"nodes", "workType", "channel", "panId",
+  "routerPercent"} in place of "local" and "remotes", and "topologyBatch"
+  (reports per write, default 3; 16 in a mesh). Every network: "seed".
   LoRa and TRM57x MODULE: every field of the configuration block by name
   ("name", "password", "channel", "airRate", "address", "destAddr",
   "protocolType", ...), "passwordEnabled" (LoRa), "recvWithSource",
@@ -182,6 +211,12 @@ Commands on standard input (one per line, one answer line each):
                             {"0x0002": {...}}, "currentChannel": 15} -> ok
   dump-image PATH           write the last received image (firmware or
                             restore) to PATH -> ok
+  mesh move ADDR X Y        ZigBee: the node moves to (X, Y) metres; in a
+                            generated mesh its links follow -> ok
+  mesh remove ADDR          ZigBee: the node is switched off -> ok
+  mesh restore ADDR         ... and on again -> ok
+  mesh link ADDR ADDR LQI   ZigBee: both nodes report each other with this
+                            LQI (0: no link) -> ok
   quit                      -> ok, and exit 0
 End of input does not stop the simulator; SIGTERM and SIGINT do (exit 0).
 )";

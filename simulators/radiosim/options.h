@@ -17,6 +17,8 @@ struct Options {
     uint16_t udpPort = 0;
     std::string scenarioPath;
     std::optional<Family> family; // built-in network when no scenario file is given
+    size_t meshNodes = 0; // a generated mesh of this many nodes (0: none)
+    std::string meshType = "QorMesh";
     std::vector<std::string> faults;
     ScenarioOverrides overrides;
     uint32_t latencyMs = 10;

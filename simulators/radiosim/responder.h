@@ -5,12 +5,17 @@
 
 #include <json/value.h>
 
+#include <optional>
+#include <string>
+
 namespace radiosim {
 
 // Settings of the whole simulated network that the command line may override.
 struct NetworkOptions {
     bool xmodemCrc = true; // module-side receiver starts with "C" (else NAK: checksum)
     size_t backupBlockSize = 128; // blocks the module sends a backup in (128 or 1024)
+    uint64_t seed = 1; // of everything random: mesh places, link figures, noise
+    size_t topologyBatch = 3; // topology reports per write
 };
 
 // A module family: the local module on the link and the remote modules it
@@ -24,6 +29,14 @@ public:
     virtual void change(const Json::Value& changes) = 0;
     // The image received last (firmware or restore), if any.
     virtual const Bytes* lastImage() const = 0;
+    // A control command only some families know (such as "mesh"): the answer
+    // line, or nothing when this family has no such command.
+    virtual std::optional<std::string> command(const std::string& word, const std::string& argument)
+    {
+        (void)word;
+        (void)argument;
+        return std::nullopt;
+    }
 };
 
 } // namespace radiosim

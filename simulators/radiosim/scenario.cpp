@@ -13,6 +13,7 @@ namespace radiosim {
 namespace {
 
 constexpr const char* kFamilyNames[] = { "zigbee", "lora", "trm57x" };
+constexpr long long kMeshTopologyBatch = 16;
 
 NetworkOptions readOptions(JsonObject& root, const ScenarioOverrides& overrides)
 {
@@ -25,6 +26,11 @@ NetworkOptions readOptions(JsonObject& root, const ScenarioOverrides& overrides)
     if (block != 128 && block != 1024)
         throw ScenarioError("backupBlock: 128 or 1024 is expected");
     options.backupBlockSize = overrides.backupBlockSize.value_or(static_cast<size_t>(block));
+    options.seed = overrides.seed.value_or(
+        static_cast<uint64_t>(root.number("seed", 0, 0x7FFFFFFFFFFFFFFFll, static_cast<long long>(options.seed))));
+    // A mesh streams its many reports in fuller writes (each still fits a 1024-byte read).
+    long long batch = root.has("mesh") ? kMeshTopologyBatch : static_cast<long long>(options.topologyBatch);
+    options.topologyBatch = static_cast<size_t>(root.number("topologyBatch", 1, 255, batch));
     return options;
 }
 
@@ -48,7 +54,11 @@ std::unique_ptr<Responder> makeResponder(const Json::Value& root, const Scenario
     if (!family)
         throw ScenarioError("family: \"" + name + "\" is not zigbee, lora or trm57x");
     NetworkOptions options = readOptions(obj, overrides);
-    if (!obj.has("local"))
+    if (obj.has("mesh") && *family != Family::Zigbee)
+        throw ScenarioError("mesh: only a ZigBee network is generated");
+    if (obj.has("mesh") && (obj.has("local") || obj.has("remotes")))
+        throw ScenarioError("mesh: a generated mesh has no \"local\" or \"remotes\"");
+    if (!obj.has("local") && !obj.has("mesh"))
         throw ScenarioError("local: the local module is missing");
     std::unique_ptr<Responder> responder;
     switch (*family) {
@@ -58,6 +68,16 @@ std::unique_ptr<Responder> makeResponder(const Json::Value& root, const Scenario
     }
     obj.rejectUnknownKeys();
     return responder;
+}
+
+Json::Value meshScenario(size_t nodes, const std::string& workType)
+{
+    Json::Value root(Json::objectValue);
+    root["description"] = "A generated " + workType + " mesh of " + std::to_string(nodes) + " nodes.";
+    root["family"] = "zigbee";
+    root["mesh"]["nodes"] = static_cast<Json::UInt64>(nodes);
+    root["mesh"]["workType"] = workType;
+    return root;
 }
 
 std::unique_ptr<Responder> loadScenarioFile(const std::string& path, const ScenarioOverrides& overrides)

@@ -16,6 +16,7 @@ std::optional<Family> familyFromName(const std::string& name);
 struct ScenarioOverrides {
     std::optional<bool> xmodemCrc;
     std::optional<size_t> backupBlockSize;
+    std::optional<uint64_t> seed;
 };
 
 // Builds the network a scenario describes; throws ScenarioError naming the
@@ -25,5 +26,7 @@ std::unique_ptr<Responder> loadScenarioFile(const std::string& path, const Scena
 
 // The built-in network of a family (JSON text in the scenario format).
 const char* defaultScenario(Family family);
+// A generated ZigBee mesh of `nodes` nodes (QorMesh or QORNET), in the scenario format.
+Json::Value meshScenario(size_t nodes, const std::string& workType);
 
 } // namespace radiosim

@@ -248,8 +248,10 @@ void Simulator::control(const std::string& line)
             printLine("error no image received yet");
         else
             printLine(saveFile(argument, *image) ? "ok" : "error cannot write " + argument);
+    } else if (std::optional<std::string> answer = m_responder->command(word, argument)) {
+        printLine(*answer);
     } else if (!word.empty()) {
-        printLine("error unknown command \"" + word + "\" (fault, state, set, dump-image, quit)");
+        printLine("error unknown command \"" + word + "\" (fault, state, set, dump-image, mesh, quit)");
     }
 }
 

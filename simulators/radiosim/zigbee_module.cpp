@@ -182,6 +182,13 @@ void readBackupImage(JsonObject& obj, ZigbeeSettings& s)
         s.backupImage[i] = static_cast<uint8_t>(i * 31 + 7);
 }
 
+void readPlace(JsonObject& obj, ZigbeeModule& m)
+{
+    readAirNode(obj, m);
+    if (const Json::Value& parent = obj.take("parent"); !parent.isNull())
+        m.parent = static_cast<uint16_t>(jsonNumber(parent, obj.where("parent"), 0, 0xFFFF));
+}
+
 void readSettings(JsonObject& obj, ZigbeeSettings& s)
 {
     readIdentity(obj, s);
@@ -229,6 +236,20 @@ void ZigbeeModule::keepReceived(Bytes data)
         received.pop_front();
 }
 
+void setNeighbour(std::vector<Neighbour>& table, uint16_t address, uint8_t lqi)
+{
+    auto entry
+        = std::find_if(table.begin(), table.end(), [address](const Neighbour& n) { return n.address == address; });
+    if (entry == table.end()) {
+        if (lqi != 0)
+            table.push_back({ address, lqi });
+    } else if (lqi == 0) {
+        table.erase(entry);
+    } else {
+        entry->lqi = lqi;
+    }
+}
+
 ZigbeeModule readZigbeeModule(const Json::Value& value, const std::string& path, bool local)
 {
     ZigbeeModule module;
@@ -240,6 +261,7 @@ ZigbeeModule readZigbeeModule(const Json::Value& value, const std::string& path,
     bool nameGiven = obj.has(field::kName);
     bool passwordGiven = obj.has(field::kPassword);
     readSettings(obj, module);
+    readPlace(obj, module);
     obj.rejectUnknownKeys();
     if (!macGiven) {
         const FieldDef* mac = findConfigField(module.workType, field::kMac);
@@ -252,6 +274,8 @@ ZigbeeModule readZigbeeModule(const Json::Value& value, const std::string& path,
             field::kName, std::string(workTypeInfo(module.workType).name) + "-" + hex16(module.address()).substr(2));
     if (!passwordGiven)
         module.setText(field::kPassword, kDefaultPassword);
+    if (local && !module.present)
+        throw ScenarioError(path + ".present: the local module is always there");
     int channel = module.channel();
     if (channel < kFirstChannel || channel > kLastChannel)
         throw ScenarioError(path + ".channel: " + std::to_string(channel) + " is not a ZigBee channel (11 to 26)");
@@ -263,6 +287,7 @@ void changeZigbeeModule(ZigbeeModule& module, const Json::Value& value, const st
 {
     JsonObject obj(value, path);
     readSettings(obj, module);
+    readPlace(obj, module);
     module.loggedIn = obj.flag("loggedIn", module.loggedIn);
     obj.rejectUnknownKeys();
 }
@@ -321,6 +346,8 @@ Json::Value zigbeeModuleState(const ZigbeeModule& m)
         received.append(hexText(data));
     state["firmwareImageBytes"]
         = m.firmwareImage ? Json::Value(static_cast<Json::UInt64>(m.firmwareImage->size())) : Json::Value();
+    state["parent"] = m.parent ? Json::Value(*m.parent) : Json::Value();
+    addAirNodeState(m, state);
     return state;
 }
 

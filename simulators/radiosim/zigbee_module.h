@@ -1,5 +1,6 @@
 #pragma once
 
+#include "air_node.h"
 #include "bytes.h"
 #include "zigbee_layout.h"
 
@@ -55,8 +56,9 @@ struct ZigbeeSettings {
     Bytes backupImage;
 };
 
-struct ZigbeeModule : ZigbeeSettings {
+struct ZigbeeModule : ZigbeeSettings, AirNode {
     ZigbeeSettings factory;
+    std::optional<uint16_t> parent; // the node it joined the network through (generated meshes)
     bool loggedIn = false;
     std::deque<Bytes> received; // latest data frames delivered to this module
     std::optional<Bytes> firmwareImage;
@@ -75,6 +77,9 @@ struct ZigbeeModule : ZigbeeSettings {
     bool locked() const { return passwordEnabled && !loggedIn; }
     void keepReceived(Bytes data);
 };
+
+// Sets the LQI of a neighbour table's entry, adding it if needed; LQI 0 removes it.
+void setNeighbour(std::vector<Neighbour>& table, uint16_t address, uint8_t lqi);
 
 // Reads a module from the scenario (`local` only decides the defaults).
 ZigbeeModule readZigbeeModule(const Json::Value& value, const std::string& path, bool local);

@@ -82,11 +82,12 @@ const ZigbeeResponder::Command ZigbeeResponder::kExtensionCommands[] = {
 };
 // clang-format on
 
-ZigbeeResponder::ZigbeeResponder(
-    std::vector<ZigbeeModule> modules, std::vector<NearbyNetwork> nearby, NetworkOptions options)
+ZigbeeResponder::ZigbeeResponder(std::vector<ZigbeeModule> modules, std::vector<NearbyNetwork> nearby,
+    NetworkOptions options, std::optional<MeshPlan> mesh)
     : m_modules(std::move(modules))
     , m_nearby(std::move(nearby))
     , m_options(options)
+    , m_mesh(std::move(mesh))
 {
     m_currentChannel = local().channel();
 }
@@ -94,7 +95,14 @@ ZigbeeResponder::ZigbeeResponder(
 std::unique_ptr<ZigbeeResponder> ZigbeeResponder::fromScenario(JsonObject& root, const NetworkOptions& options)
 {
     std::vector<ZigbeeModule> modules;
-    modules.push_back(readZigbeeModule(root.take("local"), "local", true));
+    std::optional<MeshPlan> mesh;
+    if (const Json::Value& params = root.take("mesh"); !params.isNull()) {
+        JsonObject meshObj(params, "mesh");
+        mesh = MeshPlan { readMeshParams(meshObj, options.seed), {} };
+        modules = generateMesh(mesh->params);
+    } else {
+        modules.push_back(readZigbeeModule(root.take("local"), "local", true));
+    }
     const Json::Value& remotes = root.take("remotes");
     if (!remotes.isNull() && !remotes.isArray())
         throw ScenarioError("remotes: a list of modules is expected");
@@ -106,7 +114,7 @@ std::unique_ptr<ZigbeeResponder> ZigbeeResponder::fromScenario(JsonObject& root,
         throw ScenarioError("nearbyNetworks: a list is expected");
     for (Json::ArrayIndex i = 0; i < networks.size(); ++i)
         nearby.push_back(readNearby(networks[i], "nearbyNetworks[" + std::to_string(i) + "]"));
-    return std::make_unique<ZigbeeResponder>(std::move(modules), std::move(nearby), options);
+    return std::make_unique<ZigbeeResponder>(std::move(modules), std::move(nearby), options, std::move(mesh));
 }
 
 bool ZigbeeResponder::accepts(FrameKind kind) const
@@ -171,8 +179,9 @@ const ZigbeeModule* ZigbeeResponder::reachable(uint16_t address) const
     if (m_modules.front().address() == address)
         return &m_modules.front();
     for (size_t i = 1; i < m_modules.size(); ++i) {
-        if (m_modules[i].address() == address && m_modules[i].channel() == m_currentChannel)
-            return &m_modules[i];
+        const ZigbeeModule& m = m_modules[i];
+        if (m.address() == address && m.channel() == m_currentChannel && m.present)
+            return &m;
     }
     return nullptr;
 }
@@ -188,7 +197,7 @@ std::vector<ZigbeeModule*> ZigbeeResponder::onCurrentChannel(bool withLocal)
     if (withLocal)
         modules.push_back(&local());
     for (size_t i = 1; i < m_modules.size(); ++i) {
-        if (m_modules[i].channel() == m_currentChannel)
+        if (m_modules[i].channel() == m_currentChannel && m_modules[i].present)
             modules.push_back(&m_modules[i]);
     }
     return modules;
@@ -360,6 +369,8 @@ Json::Value ZigbeeResponder::state() const
         nearby.append(entry);
     }
     state["lastImageBytes"] = m_lastImage ? Json::Value(static_cast<Json::UInt64>(m_lastImage->size())) : Json::Value();
+    state["topologyBatch"] = static_cast<Json::UInt64>(m_options.topologyBatch);
+    state["mesh"] = m_mesh ? meshParamsJson(m_mesh->params) : Json::Value();
     return state;
 }
 
@@ -374,6 +385,10 @@ void ZigbeeResponder::change(const Json::Value& changes)
     changeRemotes(modules, obj.take("remotes"), changeZigbeeModule);
     auto channel = static_cast<uint8_t>(obj.number("currentChannel", kFirstChannel, kLastChannel, m_currentChannel));
     obj.rejectUnknownKeys();
+    if (!modules.front().present)
+        throw ScenarioError("set.local.present: the local module is always there");
+    if (m_mesh)
+        relinkMesh(modules, *m_mesh);
     m_modules = std::move(modules);
     m_currentChannel = channel;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "mesh.h"
 #include "reply_helpers.h"
 #include "responder.h"
 #include "zigbee_module.h"
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace radiosim {
@@ -24,7 +26,8 @@ struct NearbyNetwork {
 // current channel is its channel.
 class ZigbeeResponder : public Responder {
 public:
-    ZigbeeResponder(std::vector<ZigbeeModule> modules, std::vector<NearbyNetwork> nearby, NetworkOptions options);
+    ZigbeeResponder(std::vector<ZigbeeModule> modules, std::vector<NearbyNetwork> nearby, NetworkOptions options,
+        std::optional<MeshPlan> mesh = std::nullopt);
     static std::unique_ptr<ZigbeeResponder> fromScenario(JsonObject& root, const NetworkOptions& options);
 
     bool accepts(FrameKind kind) const override;
@@ -33,6 +36,7 @@ public:
     Json::Value state() const override;
     void change(const Json::Value& changes) override;
     const Bytes* lastImage() const override { return m_lastImage ? &*m_lastImage : nullptr; }
+    std::optional<std::string> command(const std::string& word, const std::string& argument) override;
 
 private:
     using Request = std::span<const uint8_t>;
@@ -91,7 +95,15 @@ private:
     Response signalQorMesh(Request request, ZigbeeModule& target);
     Response nearbyNetworks(Request request, ZigbeeModule& target);
     Response topology(Request request, ZigbeeModule& target);
-    Bytes nodeReport(const ZigbeeModule& module) const;
+    Bytes nodeReport(const ZigbeeModule& module, const std::set<uint16_t>& absent) const;
+    std::set<uint16_t> absentAddresses() const;
+
+    // Changes of the mesh between two scans (zigbee_responder_mesh.cpp).
+    std::string meshCommand(const std::string& argument);
+    std::string moveNode(uint16_t address, double x, double y);
+    std::string switchNode(uint16_t address, bool present);
+    std::string setLink(uint16_t a, uint16_t b, uint8_t lqi);
+    ZigbeeModule* findModule(uint16_t address);
 
     // Network data frames of QORNET (zigbee_responder_netdata.cpp).
     Response netData(Request request);
@@ -109,6 +121,7 @@ private:
     std::optional<uint8_t> m_tempSendMode;
     std::optional<uint8_t> m_tempRecvFormat;
     std::optional<Bytes> m_lastImage;
+    std::optional<MeshPlan> m_mesh; // set when the network was generated
 };
 
 } // namespace radiosim

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <set>
 
 namespace radiosim {
 
 namespace {
 
 constexpr uint32_t kMaxScanMs = 10000;
-constexpr size_t kReportsPerWrite = 3;
-constexpr size_t kReportBytesPerWrite = 600;
+constexpr size_t kReportBytesPerWrite = 1024; // the reader takes 1024 bytes at a time
 constexpr size_t kMaxNeighboursReported = 255;
 
 } // namespace
@@ -78,19 +78,35 @@ Response ZigbeeResponder::nearbyNetworks(Request request, ZigbeeModule&)
     return response;
 }
 
-Bytes ZigbeeResponder::nodeReport(const ZigbeeModule& module) const
+// Bytes 7 and 8 carry the node's parent (00 00 when it has none, as for the
+// coordinator); neighbours that are switched off are left out.
+Bytes ZigbeeResponder::nodeReport(const ZigbeeModule& module, const std::set<uint16_t>& absent) const
 {
     Bytes report = extensionHead(0xF5);
     appendBe16(report, module.address());
     report.push_back(module.role);
-    appendBe16(report, 0x0000);
-    size_t count = std::min(module.neighbours.size(), kMaxNeighboursReported);
-    report.push_back(static_cast<uint8_t>(count));
-    for (size_t i = 0; i < count; ++i) {
-        appendBe16(report, module.neighbours[i].address);
-        report.push_back(module.neighbours[i].lqi);
+    appendBe16(report, module.parent.value_or(0x0000));
+    report.push_back(0);
+    size_t count = 0;
+    for (const Neighbour& n : module.neighbours) {
+        if (count == kMaxNeighboursReported || absent.count(n.address))
+            continue;
+        appendBe16(report, n.address);
+        report.push_back(n.lqi);
+        ++count;
     }
+    report[9] = static_cast<uint8_t>(count);
     return report;
+}
+
+std::set<uint16_t> ZigbeeResponder::absentAddresses() const
+{
+    std::set<uint16_t> absent;
+    for (const auto& m : m_modules) {
+        if (!m.present)
+            absent.insert(m.address());
+    }
+    return absent;
 }
 
 // FF FF 01: every node on the channel reports, a few reports per write, and
@@ -98,15 +114,16 @@ Bytes ZigbeeResponder::nodeReport(const ZigbeeModule& module) const
 Response ZigbeeResponder::topology(Request request, ZigbeeModule&)
 {
     uint16_t address = be16(request, 4);
+    std::set<uint16_t> absent = absentAddresses();
     if (address != 0xFFFF || request[6] != 0x01) {
         const ZigbeeModule* node = request[6] == 0x00 ? reachable(address) : nullptr;
-        return node ? Response::reply(nodeReport(*node)) : Response::none();
+        return node ? Response::reply(nodeReport(*node, absent)) : Response::none();
     }
     Response response;
     size_t inWrite = 0;
     for (const ZigbeeModule* node : onCurrentChannel(true)) {
-        Bytes report = nodeReport(*node);
-        bool full = inWrite == kReportsPerWrite
+        Bytes report = nodeReport(*node, absent);
+        bool full = inWrite == m_options.topologyBatch
             || (!response.writes.empty() && response.writes.back().bytes.size() + report.size() > kReportBytesPerWrite);
         if (response.writes.empty() || full) {
             response.writes.push_back(ReplyWrite::after(response.writes.empty() ? 0 : kStreamGapMs));

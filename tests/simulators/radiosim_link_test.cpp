@@ -70,6 +70,38 @@ TEST(RadiosimLink, ScenarioMistakesStopTheStartWithAMessage)
     }
 }
 
+TEST(RadiosimLink, CommandLineMistakesStopTheStartWithAMessage)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        { { "--mesh", "0" }, "--mesh needs a number of nodes" },
+        { { "--mesh", "50", "--family", "lora" }, "--mesh makes a ZigBee network" },
+        { { "--mesh", "50", "--mesh-type", "SwiftBee" }, "--mesh-type needs QorMesh or QORNET" },
+        { { "--seed", "-3" }, "--seed needs a number" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        testsupport::ChildProcess process;
+        std::vector<std::string> argv { "radiosim" };
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ASSERT_TRUE(process.start(argv));
+        EXPECT_TRUE(process.waitForLine(c.message, 3000));
+        EXPECT_EQ(process.wait(3000), 2);
+    }
+}
+
+TEST(RadiosimLink, MeshOptionServesAGeneratedNetwork)
+{
+    RadiosimSession sim;
+    ASSERT_TRUE(sim.start({ "--mesh", "60", "--seed", "5", "--quiet" }));
+    std::string state = sim.command("state");
+    EXPECT_NE(state.find(R"("mesh":{"channel":20,"nodes":60,)"), std::string::npos) << state.substr(0, 300);
+    EXPECT_EQ(sim.exchange(kReadConfig).size(), 77u) << "the coordinator is the local module";
+}
+
 TEST(RadiosimLink, TheDocumentedExampleScenarioLoads)
 {
     RadiosimSession sim;
