@@ -59,6 +59,8 @@ bool CDevManager::isAddressTaken(uint16_t address, uint8_t channel, const CDevic
 
 int CDevManager::connect(const ConnectParam& params)
 {
+    // A stop asked for on the old link is for nothing on the new one.
+    m_stop.clear();
     m_transport.reset();
     m_transport = createTransport(params.type);
     if (!m_transport)

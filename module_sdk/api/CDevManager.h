@@ -26,6 +26,7 @@ public:
     int allocateRemoteHandle() override { return m_nextRemoteHandle++; }
     bool isAddressTaken(uint16_t address, uint8_t channel, const CDevice* except) const override;
     std::string dataDirectory() const override { return m_dataDir; }
+    StopSignal& stopSignal() override { return m_stop; }
 
     // Link.
     int connect(const ConnectParam& params);
@@ -45,6 +46,7 @@ private:
     std::map<int, std::unique_ptr<CDevice>> m_devices;
     std::vector<int> m_searched;
     int m_nextRemoteHandle = kFirstRemoteHandle;
+    StopSignal m_stop;
 };
 
 } // namespace radiocore

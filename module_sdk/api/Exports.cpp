@@ -35,12 +35,42 @@ template <typename F> int guarded(int fallback, F&& body)
 
 enum Checks : unsigned { kConnected = 1, kHandle = 2, kLoaded = 4 };
 
+// Fails the call with `code` unless `ok`: every refused call leaves its reason.
+bool require(bool ok, int code)
+{
+    if (!ok)
+        setLastError(code);
+    return ok;
+}
+
 bool requireConnection()
 {
-    if (manager().isConnected())
-        return true;
-    setLastError(QVWL_ERR_DEV_NOT_CONNECT);
-    return false;
+    return require(manager().isConnected(), QVWL_ERR_DEV_NOT_CONNECT);
+}
+
+// A record or buffer the call cannot work without.
+bool given(const void* pointer)
+{
+    return require(pointer != nullptr, QVWL_ERR_BAD_ARGUMENT);
+}
+
+// Bytes the call reads or fills: a null pointer is fine only for none (a
+// negative length is the device's to refuse).
+bool givenBytes(const void* pointer, int64_t length)
+{
+    return require(pointer || length <= 0, QVWL_ERR_BAD_ARGUMENT);
+}
+
+bool givenPath(const char* path)
+{
+    return require(path != nullptr, QVWL_ERR_OPEN_FILE);
+}
+
+ICommunicate* requireLink()
+{
+    ICommunicate* link = manager().transport();
+    require(link != nullptr, QVWL_ERR_DEV_NOT_CONNECT);
+    return link;
 }
 
 // Applies the connection, handle and loaded checks in that order. Returns the
@@ -95,7 +125,12 @@ void terminate(char* field, size_t size)
 
 QVWL_API int QVWL_ConnectDev(const ConnectParam* param)
 {
-    return guarded(0, [&] { return param ? manager().connect(*param) : 0; });
+    return guarded(0, [&] {
+        if (!given(param))
+            return 0;
+        // A port that cannot be opened says so, like every later call on the link.
+        return require(manager().connect(*param) == 1, QVWL_ERR_DEV_NOT_CONNECT) ? 1 : 0;
+    });
 }
 
 QVWL_API int QVWL_DisConnectDev(void)
@@ -107,12 +142,8 @@ QVWL_API int QVWL_DisConnectDev(void)
                 dev->setPasswordEnabled(false);
             }
         }
-        ICommunicate* link = manager().transport();
-        if (!link) {
-            setLastError(QVWL_ERR_DEV_NOT_CONNECT);
-            return 0;
-        }
-        return link->Close();
+        ICommunicate* link = requireLink();
+        return link ? link->Close() : 0;
     });
 }
 
@@ -124,16 +155,18 @@ QVWL_API int QVWL_IsConnected(void)
 QVWL_API int QVWL_Read(uint8_t* buffer, uint32_t capacity, uint32_t* received, uint32_t timeoutMs)
 {
     return guarded(0, [&] {
-        ICommunicate* link = manager().transport();
-        return link ? link->Read(buffer, capacity, received, timeoutMs) : 0;
+        ICommunicate* link = requireLink();
+        if (!link || !givenBytes(buffer, capacity))
+            return 0;
+        return link->Read(buffer, capacity, received, timeoutMs);
     });
 }
 
 QVWL_API int QVWL_Write(const uint8_t* data, uint32_t length, uint32_t* written, uint32_t timeoutMs)
 {
     return guarded(0, [&] {
-        ICommunicate* link = manager().transport();
-        if (!link || (!data && length > 0))
+        ICommunicate* link = requireLink();
+        if (!link || !givenBytes(data, length))
             return 0;
         return link->Write(data, length, written, timeoutMs);
     });
@@ -142,12 +175,8 @@ QVWL_API int QVWL_Write(const uint8_t* data, uint32_t length, uint32_t* written,
 QVWL_API int QVWL_RegisterRWCb(RWCallback callback)
 {
     return guarded(0, [&] {
-        ICommunicate* link = manager().transport();
-        if (!link) {
-            setLastError(QVWL_ERR_DEV_NOT_CONNECT);
-            return 0;
-        }
-        return link->SetCallback(callback);
+        ICommunicate* link = requireLink();
+        return link ? link->SetCallback(callback) : 0;
     });
 }
 
@@ -159,7 +188,7 @@ QVWL_API int QVWL_GetLastError(void)
 QVWL_API int QVWL_LoopbackTest(const uint8_t* data, uint32_t length, uint32_t timeoutMs)
 {
     return guarded(0, [&] {
-        if (!requireConnection() || !data || length == 0)
+        if (!requireConnection() || !givenBytes(data, length) || !require(length > 0, QVWL_ERR_BAD_ARGUMENT))
             return 0;
         ICommunicate* link = manager().transport();
         uint32_t written = 0;
@@ -177,12 +206,13 @@ QVWL_API int QVWL_LoopbackTest(const uint8_t* data, uint32_t length, uint32_t ti
 
 QVWL_API int QVWL_GetLocalDev(int devType)
 {
-    return devType >= QVWL_DEV_ZIGBEE && devType <= QVWL_DEV_TRM57X ? devType : 0;
+    return require(devType >= QVWL_DEV_ZIGBEE && devType <= QVWL_DEV_TRM57X, QVWL_ERR_DEV_NOT_EXIST) ? devType : 0;
 }
 
 QVWL_API int QVWL_GetSimulateDev(int devType)
 {
-    return devType >= QVWL_DEV_ZIGBEE && devType <= QVWL_DEV_TRM57X ? 10 + devType : 0;
+    bool known = require(devType >= QVWL_DEV_ZIGBEE && devType <= QVWL_DEV_TRM57X, QVWL_ERR_DEV_NOT_EXIST);
+    return known ? 10 + devType : 0;
 }
 
 QVWL_API int QVWL_LoadInfo(int handle)
@@ -200,11 +230,7 @@ QVWL_API int QVWL_GetPropertyByIndex(int handle, int index, PropertyItem* item)
 {
     return onDevice(0, handle, [&](CDevice& d) {
         const PropertyItem* found = d.PropertyAt(index);
-        if (!found) {
-            setLastError(QVWL_ERR_INDEX_NOT_EXIST);
-            return 0;
-        }
-        if (!item)
+        if (!require(found != nullptr, QVWL_ERR_INDEX_NOT_EXIST) || !given(item))
             return 0;
         *item = *found;
         return 1;
@@ -215,11 +241,7 @@ QVWL_API int QVWL_GetPropertyById(int handle, int id, PropertyItem* item)
 {
     return onDevice(0, handle, [&](CDevice& d) {
         const PropertyItem* found = d.PropertyById(id);
-        if (!found) {
-            setLastError(QVWL_ERR_PROP_NOT_EXIST);
-            return 0;
-        }
-        if (!item)
+        if (!require(found != nullptr, QVWL_ERR_PROP_NOT_EXIST) || !given(item))
             return 0;
         *item = *found;
         return 1;
@@ -229,12 +251,8 @@ QVWL_API int QVWL_GetPropertyById(int handle, int id, PropertyItem* item)
 QVWL_API int QVWL_SetProperty(int handle, const PropertyItem* item)
 {
     return onDevice(kLoaded, handle, [&](CDevice& d) {
-        if (!item)
+        if (!given(item) || !require(item->readonly == 0, QVWL_ERR_READONLY))
             return 0;
-        if (item->readonly != 0) {
-            setLastError(QVWL_ERR_READONLY);
-            return 0;
-        }
         // The record is the caller's: make its texts and counts safe to use later.
         PropertyItem copy = *item;
         terminate(copy.name, sizeof(copy.name));
@@ -268,25 +286,17 @@ QVWL_API int QVWL_ResetDev(int handle)
 QVWL_API int QVWL_UpgradeDev(int handle, const char* path, ProgressCallback progress)
 {
     return onDevice(kConnected | kLoaded, handle, [&](CDevice& d) {
-        if (!path) {
-            setLastError(QVWL_ERR_OPEN_FILE);
-            return 0;
-        }
-        return d.Upgrade(path, progress);
+        StoppableOperation transfer(manager().stopSignal());
+        return givenPath(path) ? d.Upgrade(path, progress) : 0;
     });
 }
 
 QVWL_API int QVWL_BackupDev(int handle, const char* path, ProgressCallback progress)
 {
     return onDevice(kConnected | kLoaded, handle, [&](CDevice& d) {
-        if (d.isRemote()) {
-            setLastError(QVWL_ERR_NOT_SUPPORTED);
+        if (!require(!d.isRemote(), QVWL_ERR_NOT_SUPPORTED) || !givenPath(path))
             return 0;
-        }
-        if (!path) {
-            setLastError(QVWL_ERR_OPEN_FILE);
-            return 0;
-        }
+        StoppableOperation transfer(manager().stopSignal());
         return d.Backup(path, progress);
     });
 }
@@ -294,11 +304,8 @@ QVWL_API int QVWL_BackupDev(int handle, const char* path, ProgressCallback progr
 QVWL_API int QVWL_RestoreDev(int handle, const char* path, ProgressCallback progress)
 {
     return onDevice(kConnected | kLoaded, handle, [&](CDevice& d) {
-        if (!path) {
-            setLastError(QVWL_ERR_OPEN_FILE);
-            return 0;
-        }
-        return d.Restore(path, progress);
+        StoppableOperation transfer(manager().stopSignal());
+        return givenPath(path) ? d.Restore(path, progress) : 0;
     });
 }
 
@@ -312,10 +319,8 @@ QVWL_API int QVWL_SearchRemoteDev(int devType, int channel, int airRate, int tim
             return -1;
         m.searched().clear();
         CDevice* local = m.localDevice(devType);
-        if (!local) {
-            setLastError(QVWL_ERR_DEV_NOT_EXIST);
+        if (!require(local != nullptr, QVWL_ERR_DEV_NOT_EXIST))
             return -1;
-        }
         std::vector<std::unique_ptr<CDevice>> found;
         if (!local->SearchRemote(channel, airRate, found, timeoutMs))
             return -1;
@@ -333,10 +338,8 @@ QVWL_API int QVWL_GetSerchedRemoteDev(int index)
 {
     return guarded(0, [&] {
         const auto& searched = manager().searched();
-        if (index < 0 || static_cast<size_t>(index) >= searched.size()) {
-            setLastError(QVWL_ERR_INDEX_NOT_EXIST);
+        if (!require(index >= 0 && static_cast<size_t>(index) < searched.size(), QVWL_ERR_INDEX_NOT_EXIST))
             return 0;
-        }
         return searched[static_cast<size_t>(index)];
     });
 }
@@ -346,16 +349,12 @@ QVWL_API int QVWL_ManualAddRemoteDev(int devType, int shortAddr, int channel, in
     return guarded(0, [&] {
         CDevManager& m = manager();
         CDevice* local = m.localDevice(devType);
-        if (!local) {
-            setLastError(QVWL_ERR_DEV_NOT_EXIST);
+        if (!require(local != nullptr, QVWL_ERR_DEV_NOT_EXIST))
             return 0;
-        }
         uint16_t address = static_cast<uint16_t>(shortAddr & 0xFFFF);
         uint8_t ch = static_cast<uint8_t>(channel & 0xFF);
-        if (m.isAddressTaken(address, ch, nullptr)) {
-            setLastError(QVWL_ERR_DEV_ALREADY_EXIST);
+        if (!require(!m.isAddressTaken(address, ch, nullptr), QVWL_ERR_DEV_ALREADY_EXIST))
             return 0;
-        }
         std::unique_ptr<CDevice> dev = local->CreateRemote(address, ch, static_cast<uint8_t>(airRate & 0xFF));
         if (!dev)
             return 0;
@@ -372,13 +371,8 @@ QVWL_API int QVWL_IsRemoteDev(int handle)
 
 QVWL_API int QVWL_DeleteRemoteDev(int handle)
 {
-    return onDevice(0, handle, [&](CDevice&) {
-        if (!manager().remove(handle)) {
-            setLastError(QVWL_ERR_NOT_SUPPORTED);
-            return 0;
-        }
-        return 1;
-    });
+    return onDevice(
+        0, handle, [&](CDevice&) { return require(manager().remove(handle), QVWL_ERR_NOT_SUPPORTED) ? 1 : 0; });
 }
 
 QVWL_API int QVWL_DeleteAllRemoteDev(void)
@@ -390,12 +384,14 @@ QVWL_API int QVWL_DeleteAllRemoteDev(void)
 
 QVWL_API int QVWL_SetAdHocNetwork(int handle, const AdHocParam* param)
 {
-    return onDevice(kConnected | kLoaded, handle, [&](CDevice& d) { return param ? d.SetAdHocNetwork(*param) : 0; });
+    return onDevice(
+        kConnected | kLoaded, handle, [&](CDevice& d) { return given(param) ? d.SetAdHocNetwork(*param) : 0; });
 }
 
 QVWL_API int QVWL_GetAdHocNetwork(int handle, AdHocParam* param)
 {
-    return onDevice(kConnected | kLoaded, handle, [&](CDevice& d) { return param ? d.GetAdHocNetwork(*param) : 0; });
+    return onDevice(
+        kConnected | kLoaded, handle, [&](CDevice& d) { return given(param) ? d.GetAdHocNetwork(*param) : 0; });
 }
 
 QVWL_API int QVWL_SetRecvWithSrcAddr(int handle, int enable)
@@ -406,7 +402,7 @@ QVWL_API int QVWL_SetRecvWithSrcAddr(int handle, int enable)
 QVWL_API int QVWL_GetRecvWithSrcAddr(int handle, int* enable)
 {
     return onDevice(
-        kConnected | kLoaded, handle, [&](CDevice& d) { return enable ? d.GetRecvWithSrcAddr(enable) : 0; });
+        kConnected | kLoaded, handle, [&](CDevice& d) { return given(enable) ? d.GetRecvWithSrcAddr(enable) : 0; });
 }
 
 QVWL_API int QVWL_SetSendWithDestAddr(int handle, int enable)
@@ -417,7 +413,7 @@ QVWL_API int QVWL_SetSendWithDestAddr(int handle, int enable)
 QVWL_API int QVWL_GetSendWithDestAddr(int handle, int* enable)
 {
     return onDevice(
-        kConnected | kLoaded, handle, [&](CDevice& d) { return enable ? d.GetSendWithDestAddr(enable) : 0; });
+        kConnected | kLoaded, handle, [&](CDevice& d) { return given(enable) ? d.GetSendWithDestAddr(enable) : 0; });
 }
 
 QVWL_API int QVWL_SetPasswordEnable(int handle, int enable)
@@ -428,7 +424,7 @@ QVWL_API int QVWL_SetPasswordEnable(int handle, int enable)
 QVWL_API int QVWL_GetPasswordEnable(int handle, int* enable)
 {
     return onDevice(kConnected | kLoaded, handle, [&](CDevice& d) {
-        if (!enable)
+        if (!given(enable))
             return 0;
         *enable = d.passwordEnabled() ? 1 : 0;
         return 1;
@@ -437,12 +433,12 @@ QVWL_API int QVWL_GetPasswordEnable(int handle, int* enable)
 
 QVWL_API int QVWL_Login(int handle, const char* password)
 {
-    return onDevice(kConnected | kLoaded, handle, [&](CDevice& d) { return d.Login(password ? password : ""); });
+    return onDevice(kConnected | kLoaded, handle, [&](CDevice& d) { return given(password) ? d.Login(password) : 0; });
 }
 
 QVWL_API int QVWL_GetLogined(int handle, int* logined)
 {
-    return onDevice(kConnected, handle, [&](CDevice& d) { return logined ? d.GetLogined(logined) : 0; });
+    return onDevice(kConnected, handle, [&](CDevice& d) { return given(logined) ? d.GetLogined(logined) : 0; });
 }
 
 QVWL_API int QVWL_SearchNearNetwork(int handle, int channelMask, int timePerChannelMs)
@@ -459,7 +455,7 @@ QVWL_API int QVWL_GetNearNetworkByIndex(int handle, int index, NearNetworkInfo* 
         CDevice* dev = check(kHandle, handle);
         if (!dev)
             return -1;
-        return info ? dev->GetNearNetwork(index, info) : 0;
+        return given(info) ? dev->GetNearNetwork(index, info) : 0;
     });
 }
 
@@ -483,12 +479,12 @@ QVWL_API int QVWL_GetDeviceRssi(int handle, int* first, int* second, int timeout
 
 QVWL_API int QVWL_SetDeviceSecretKey(int handle, const SecretKeyParam* key)
 {
-    return onDevice(kConnected, handle, [&](CDevice& d) { return key ? d.SetSecretKey(*key) : 0; });
+    return onDevice(kConnected, handle, [&](CDevice& d) { return given(key) ? d.SetSecretKey(*key) : 0; });
 }
 
 QVWL_API int QVWL_GetDeviceSecretKey(int handle, SecretKeyParam* key)
 {
-    return onDevice(kConnected, handle, [&](CDevice& d) { return key ? d.GetSecretKey(*key) : 0; });
+    return onDevice(kConnected, handle, [&](CDevice& d) { return given(key) ? d.GetSecretKey(*key) : 0; });
 }
 
 QVWL_API int QVWL_AlterDeviceGroup(int handle, int operation, int group, GroupList* list)
@@ -504,7 +500,7 @@ QVWL_API int QVWL_SetBlacklistEnable(int handle, int enable)
 QVWL_API int QVWL_GetBlacklistEnable(int handle, int* enable)
 {
     return onDevice(
-        kConnected | kLoaded, handle, [&](CDevice& d) { return enable ? d.GetBlacklistEnable(enable) : 0; });
+        kConnected | kLoaded, handle, [&](CDevice& d) { return given(enable) ? d.GetBlacklistEnable(enable) : 0; });
 }
 
 QVWL_API int QVWL_AlterBlacklist(int handle, int operation, int first, int second, BlacklistTable* table)
@@ -521,7 +517,7 @@ QVWL_API int QVWL_SetWhitelistEnable(int handle, int enable)
 QVWL_API int QVWL_GetWhitelistEnable(int handle, int* enable)
 {
     return onDevice(
-        kConnected | kLoaded, handle, [&](CDevice& d) { return enable ? d.GetWhitelistEnable(enable) : 0; });
+        kConnected | kLoaded, handle, [&](CDevice& d) { return given(enable) ? d.GetWhitelistEnable(enable) : 0; });
 }
 
 QVWL_API int QVWL_AlterWhitelist(int handle, int operation, const uint8_t* entry8, WhitelistTable* table)
@@ -536,28 +532,30 @@ QVWL_API int QVWL_AlterWhitelist(int handle, int operation, const uint8_t* entry
 
 QVWL_API int QVWL_DetectRouteTable(int devType, uint16_t target, RouteTable* table)
 {
-    return onLocalOfType(devType, [&](CDevice& d) { return table ? d.ReadRouteTable(target, table, true) : 0; });
+    return onLocalOfType(devType, [&](CDevice& d) { return given(table) ? d.ReadRouteTable(target, table, true) : 0; });
 }
 
 QVWL_API int QVWL_DetectRouteTableLocal(int devType, uint16_t target, RouteTable* table)
 {
-    return onLocalOfType(devType, [&](CDevice& d) { return table ? d.ReadRouteTable(target, table, false) : 0; });
+    return onLocalOfType(
+        devType, [&](CDevice& d) { return given(table) ? d.ReadRouteTable(target, table, false) : 0; });
 }
 
 QVWL_API int QVWL_SetRouteTable(int devType, uint16_t target, const RouteTable* table)
 {
-    return onLocalOfType(devType, [&](CDevice& d) { return table ? d.SetRouteTable(target, *table) : 0; });
+    return onLocalOfType(devType, [&](CDevice& d) { return given(table) ? d.SetRouteTable(target, *table) : 0; });
 }
 
 QVWL_API int QVWL_SendUnicast(int devType, uint16_t address, const uint8_t* data, int length)
 {
     return onLocalOfType(
-        devType, [&](CDevice& d) { return data || length == 0 ? d.SendUnicast(address, data, length) : 0; });
+        devType, [&](CDevice& d) { return givenBytes(data, length) ? d.SendUnicast(address, data, length) : 0; });
 }
 
 QVWL_API int QVWL_SendBroadcast(int devType, const uint8_t* data, int length)
 {
-    return onLocalOfType(devType, [&](CDevice& d) { return data || length == 0 ? d.SendBroadcast(data, length) : 0; });
+    return onLocalOfType(
+        devType, [&](CDevice& d) { return givenBytes(data, length) ? d.SendBroadcast(data, length) : 0; });
 }
 
 /* ---- Topology ---- */
@@ -567,7 +565,7 @@ QVWL_API int QVWL_SearchTopologyByBroadcast(TopologyNode* nodes, int capacity, i
     return guarded(0, [&] {
         if (count)
             *count = 0;
-        if (!requireConnection() || !count || (!nodes && capacity > 0))
+        if (!requireConnection() || !given(count) || !givenBytes(nodes, capacity))
             return 0;
         return manager().localDevice(QVWL_DEV_ZIGBEE)->TopologyByBroadcast(nodes, capacity, idleTimeoutMs, count);
     });
@@ -576,7 +574,7 @@ QVWL_API int QVWL_SearchTopologyByBroadcast(TopologyNode* nodes, int capacity, i
 QVWL_API int QVWL_SearchTopologyByAddr(uint16_t address, TopologyNode* node, int timeoutMs, int* status)
 {
     return guarded(0, [&] {
-        if (!requireConnection() || !node || !status)
+        if (!requireConnection() || !given(node) || !given(status))
             return 0;
         return manager().localDevice(QVWL_DEV_ZIGBEE)->TopologyByAddress(address, node, timeoutMs, status);
     });
@@ -584,10 +582,10 @@ QVWL_API int QVWL_SearchTopologyByAddr(uint16_t address, TopologyNode* node, int
 
 QVWL_API int QVWL_StopGetTopology(void)
 {
-    // May run on another thread during a search: the local ZigBee device is never
-    // removed, and stopping only sets its flag.
+    // May run on another thread during a search, topology or transfer: it only
+    // sets an atomic flag that those loops poll.
     return guarded(0, [&] {
-        manager().localDevice(QVWL_DEV_ZIGBEE)->StopTopology();
+        manager().stopSignal().request();
         return 1;
     });
 }

@@ -3,7 +3,7 @@
 
 #include "api/LastError.h"
 #include "property/PropertyIds.h"
-#include "protocol/Xmodem.h"
+#include "protocol/ReceiveBudget.h"
 #include "protocol/ZigbeeReplies.h"
 #include "transport/ICommunicate.h"
 
@@ -159,20 +159,6 @@ int CCommonProtocolDev::receive(uint8_t code, CommonFrame* reply, uint32_t timeo
     return CommonExchange(host().transport(), m_commands, m_image).receive(code, reply, timeoutMs) ? 1 : 0;
 }
 
-int CCommonProtocolDev::withRadio(const std::function<int()>& body)
-{
-    CCommonProtocolDev* loc = local();
-    if (!isRemote() || !loc || (loc->Channel() == Channel() && loc->AirRate() == AirRate()))
-        return body();
-    TemporaryChanges changes;
-    // Undone even when only part of the change went through.
-    bool switched = setLocalRadio(std::span(&m_image[60], 2), AirRate());
-    changes.add([loc] { return loc->setLocalRadio(std::span(&loc->m_image[60], 2), loc->AirRate()); });
-    if (!switched)
-        return 0;
-    return changes.finish(body());
-}
-
 int CCommonProtocolDev::LoadConfig()
 {
     ClearProperties();
@@ -181,7 +167,7 @@ int CCommonProtocolDev::LoadConfig()
     // not matter.
     const uint8_t enable[1] = { 0x01 };
     exchange({ kCodeEnableConfig, CommonFlags::kSet, enable });
-    return withRadio([this]() -> int {
+    return onThisModule([this]() -> int {
         if (!exchange({ kCodeReadAll, CommonFlags::kQuery }))
             return 0;
         if (!imageToProperties())
@@ -199,7 +185,7 @@ int CCommonProtocolDev::SubmitConfig()
     std::optional<std::array<uint8_t, kTrm57xImageSize>> work = propertiesToImage();
     if (!work)
         return fail(QVWL_ERR_XML_PARSE);
-    return withRadio([&]() -> int {
+    return onThisModule([&]() -> int {
         for (const DEV_CMD_INFO& cmd : m_commands) {
             bool parameter = cmd.group == DEV_CMD_INFO::kBasicParam || cmd.group == DEV_CMD_INFO::kExtendedParam;
             bool writable = cmd.access == DEV_CMD_INFO::kWriteOnly || cmd.access == DEV_CMD_INFO::kReadWrite;
@@ -219,38 +205,33 @@ int CCommonProtocolDev::SubmitConfig()
 
 int CCommonProtocolDev::Reset()
 {
-    return withRadio([this] { return exchange({ kCodeReset, CommonFlags::kSet }); });
+    return onThisModule([this] { return exchange({ kCodeReset, CommonFlags::kSet }); });
 }
 
 int CCommonProtocolDev::FactoryReset()
 {
-    return withRadio([this] { return exchange({ kCodeFactoryReset, CommonFlags::kSet }); });
+    return onThisModule([this] { return exchange({ kCodeFactoryReset, CommonFlags::kSet }); });
 }
 
-int CCommonProtocolDev::SearchRemote(
-    int channel, int airRate, std::vector<std::unique_ptr<CDevice>>& found, int timeoutMs)
+int CCommonProtocolDev::searchRecords(std::vector<std::unique_ptr<CDevice>>& found, uint32_t timeout)
 {
-    const uint8_t wanted[2] = { static_cast<uint8_t>(channel & 0xFF), static_cast<uint8_t>((channel >> 8) & 0xFF) };
-    TemporaryChanges changes;
-    if (wanted[0] != Channel() || static_cast<uint8_t>(airRate) != AirRate()) {
-        bool switched = setLocalRadio(wanted, static_cast<uint8_t>(airRate));
-        changes.add([this] { return setLocalRadio(std::span(&m_image[60], 2), AirRate()); });
-        if (!switched)
-            return 0;
-    }
-    const uint32_t timeout = timeoutMs > 0 ? static_cast<uint32_t>(timeoutMs) : 0;
     const uint8_t payload[5]
         = { kAddressInfo16, static_cast<uint8_t>(timeout & 0xFF), static_cast<uint8_t>(timeout >> 8 & 0xFF),
               static_cast<uint8_t>(timeout >> 16 & 0xFF), static_cast<uint8_t>(timeout >> 24) };
     CommonExchange x(host().transport(), m_commands, m_image);
     if (!x.send(kCodeSearch, nullptr, CommonFlags::kQuery, payload, 1))
         return fail(QVWL_ERR_COMMUNICATION);
+    StoppableOperation operation(host().stopSignal());
+    ReceiveBudget budget(
+        host().stopSignal(), ReceiveBudget::searchDeadlineMs(timeout), ReceiveBudget::kMaxSearchRecords);
     const int channelId = channelPropertyId();
-    for (;;) {
+    // Replies keep coming while each read holds records; a stop keeps what came.
+    while (!budget.stopped()) {
+        if (budget.exhausted(found.size(), "TRM57x search"))
+            return 0;
         // Replies of several modules may arrive in one piece: every frame counts.
-        std::vector<CommonFrame> replies = x.receiveAll(kCodeSearch, timeout);
         size_t records = 0;
-        for (const CommonFrame& reply : replies) {
+        for (const CommonFrame& reply : x.receiveAll(kCodeSearch, budget.readTimeout(timeout))) {
             for (size_t i = 0; i + kSearchRecordSize <= reply.payload.size(); i += kSearchRecordSize, ++records)
                 found.push_back(
                     makeSearched(reply, std::span<const uint8_t>(&reply.payload[i], kSearchRecordSize), channelId));
@@ -258,7 +239,15 @@ int CCommonProtocolDev::SearchRemote(
         if (records == 0)
             break;
     }
-    return changes.finish(1);
+    return 1;
+}
+
+int CCommonProtocolDev::SearchRemote(
+    int channel, int airRate, std::vector<std::unique_ptr<CDevice>>& found, int timeoutMs)
+{
+    const uint32_t timeout = timeoutMs > 0 ? static_cast<uint32_t>(timeoutMs) : 0;
+    const RadioTuning wanted { static_cast<uint16_t>(channel & 0xFFFF), static_cast<uint8_t>(airRate) };
+    return onLocalTunedTo(wanted, [&] { return searchRecords(found, timeout); });
 }
 
 std::unique_ptr<CDevice> CCommonProtocolDev::makeSearched(

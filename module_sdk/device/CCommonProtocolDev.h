@@ -38,10 +38,7 @@ public:
 
     int SetAdHocNetwork(const AdHocParam& param) override;
     int GetAdHocNetwork(AdHocParam& param) override;
-    int SetRecvWithSrcAddr(int enable) override;
-    int GetRecvWithSrcAddr(int* enable) override;
-    int SetSendWithDestAddr(int enable) override;
-    int GetSendWithDestAddr(int* enable) override;
+    int addressSwitch(AddressSwitch which, std::optional<int> write, int* read) override;
     int Login(const char* password) override;
     int GetLogined(int* logined) override;
     int TmpSetDestAddr(uint16_t address) override;
@@ -55,6 +52,14 @@ public:
     const std::array<uint8_t, kTrm57xImageSize>& image() const { return m_image; }
 
 protected:
+    int deviceType() const override { return QVWL_DEV_TRM57X; }
+    RadioTuning tuning() const override
+    {
+        return { static_cast<uint16_t>(m_image[60] | m_image[61] << 8), m_image[62] };
+    }
+    // Sets the local module's channel (07) and air-rate level (40).
+    bool tuneLocal(const RadioTuning& target) override;
+
     // Converts the image to properties, table order; false at the first failure.
     bool imageToProperties();
     // Converts the properties into a copy of the image; nothing on a failure.
@@ -81,17 +86,13 @@ private:
     // Takes one more reply to a request already sent.
     int receive(uint8_t code, CommonFrame* reply = nullptr, uint32_t timeoutMs = 0);
 
-    // Runs `body` with the local module set to this (remote) module's channel
-    // and air-rate level when they differ, set back afterwards also on failure.
-    int withRadio(const std::function<int()>& body);
+    int searchRecords(std::vector<std::unique_ptr<CDevice>>& found, uint32_t timeoutMs);
     // Temporary settings of the local module (flags 01, never addressed).
-    bool setLocalRadio(std::span<const uint8_t> channel, uint8_t airRate);
     bool setLocalDataMode(uint8_t mode);
     bool setLocalDestination(uint16_t address);
 
     // A remote device from one 7-byte search record of a reply.
     std::unique_ptr<CDevice> makeSearched(const CommonFrame& reply, std::span<const uint8_t> record, int channelId);
-    int switchRequest(uint8_t code, std::optional<int> write, int* read);
     int upgradeTransfer(const std::vector<uint8_t>& firmware, ProgressCallback progress);
 };
 

@@ -2,6 +2,7 @@
 // network, address switches, login, destination, signal strength, upgrade.
 #include "api/LastError.h"
 #include "device/CCommonProtocolDev.h"
+#include "device/TemporaryChanges.h"
 #include "property/PropertyIds.h"
 #include "protocol/Xmodem.h"
 
@@ -34,9 +35,11 @@ int fail(int code)
 
 } // namespace
 
-bool CCommonProtocolDev::setLocalRadio(std::span<const uint8_t> channel, uint8_t airRate)
+bool CCommonProtocolDev::tuneLocal(const RadioTuning& target)
 {
-    const uint8_t rate[1] = { airRate };
+    const uint8_t channel[2]
+        = { static_cast<uint8_t>(target.channel & 0xFF), static_cast<uint8_t>(target.channel >> 8) };
+    const uint8_t rate[1] = { target.airRate };
     return exchange({ kCodeChannel, CommonFlags::kSet, channel, true })
         && exchange({ kCodeAirRate, CommonFlags::kSet, rate, true });
 }
@@ -76,9 +79,10 @@ int CCommonProtocolDev::GetAdHocNetwork(AdHocParam& param)
     return 1;
 }
 
-int CCommonProtocolDev::switchRequest(uint8_t code, std::optional<int> write, int* read)
+int CCommonProtocolDev::addressSwitch(AddressSwitch which, std::optional<int> write, int* read)
 {
-    return withRadio([&]() -> int {
+    const uint8_t code = which == AddressSwitch::kRecvWithSource ? kCodeRecvWithSource : kCodeSendWithDest;
+    return onThisModule([&]() -> int {
         if (write) {
             const uint8_t payload[1] = { static_cast<uint8_t>(*write ? 1 : 0) };
             return exchange({ code, CommonFlags::kWrite, payload });
@@ -94,29 +98,9 @@ int CCommonProtocolDev::switchRequest(uint8_t code, std::optional<int> write, in
     });
 }
 
-int CCommonProtocolDev::SetRecvWithSrcAddr(int enable)
-{
-    return switchRequest(kCodeRecvWithSource, enable, nullptr);
-}
-
-int CCommonProtocolDev::GetRecvWithSrcAddr(int* enable)
-{
-    return switchRequest(kCodeRecvWithSource, std::nullopt, enable);
-}
-
-int CCommonProtocolDev::SetSendWithDestAddr(int enable)
-{
-    return switchRequest(kCodeSendWithDest, enable, nullptr);
-}
-
-int CCommonProtocolDev::GetSendWithDestAddr(int* enable)
-{
-    return switchRequest(kCodeSendWithDest, std::nullopt, enable);
-}
-
 int CCommonProtocolDev::Login(const char* password)
 {
-    return withRadio([&]() -> int {
+    return onThisModule([&]() -> int {
         uint8_t payload[1 + kPasswordSize] = { 0x01 };
         if (password)
             std::memcpy(&payload[1], password, strnlen(password, kPasswordSize));
@@ -126,7 +110,7 @@ int CCommonProtocolDev::Login(const char* password)
 
 int CCommonProtocolDev::GetLogined(int* logined)
 {
-    return withRadio([&]() -> int {
+    return onThisModule([&]() -> int {
         CommonFrame reply;
         if (!exchange({ kCodeLogin, CommonFlags::kQuery }, &reply))
             return 0;
@@ -157,7 +141,7 @@ int CCommonProtocolDev::TmpRestoreDestAddr()
 
 int CCommonProtocolDev::GetRssi(int* first, int*, int timeoutMs)
 {
-    return withRadio([&]() -> int {
+    return onThisModule([&]() -> int {
         CommonFrame reply;
         uint32_t timeout = timeoutMs > 0 ? static_cast<uint32_t>(timeoutMs) : 0;
         if (!exchange({ kCodeRssi, CommonFlags::kQuery, std::nullopt, false, timeout }, &reply))
@@ -184,7 +168,8 @@ int CCommonProtocolDev::upgradeTransfer(const std::vector<uint8_t>& firmware, Pr
             if (!set)
                 return 0;
         }
-        int sent = XmodemSend(host().transport(), firmware.data(), static_cast<int>(firmware.size()), progress);
+        int sent = XmodemSend(
+            host().transport(), firmware.data(), static_cast<int>(firmware.size()), progress, &host().stopSignal());
         if (sent != static_cast<int>(firmware.size()))
             return dataMode.finish(fail(QVWL_ERR_COMMUNICATION));
         // The module confirms the new firmware with one more reply.
@@ -204,12 +189,8 @@ int CCommonProtocolDev::Upgrade(const char* path, ProgressCallback progress)
     if (!loc)
         return fail(QVWL_ERR_DEV_NOT_EXIST);
     TemporaryChanges changes;
-    if (loc->Channel() != Channel() || loc->AirRate() != AirRate()) {
-        bool switched = setLocalRadio(std::span(&m_image[60], 2), AirRate());
-        changes.add([loc] { return loc->setLocalRadio(std::span(&loc->m_image[60], 2), loc->AirRate()); });
-        if (!switched)
-            return 0;
-    }
+    if (!retuneLocal(tuning(), changes))
+        return 0;
     const uint16_t destination = loc->destinationAddress();
     if (ShortAddress() != loc->ShortAddress() && ShortAddress() != destination) {
         bool set = setLocalDestination(ShortAddress());

@@ -1,5 +1,6 @@
 #include "device/CDevice.h"
 
+#include "device/TemporaryChanges.h"
 #include "platform/program_dir.h"
 #include "transport/ICommunicate.h"
 
@@ -10,6 +11,32 @@ CDevice::CDevice(IDeviceHost& host, int handle, bool remote)
     , m_handle(handle)
     , m_remote(remote)
 {
+}
+
+bool CDevice::retuneLocal(const RadioTuning& target, TemporaryChanges& changes)
+{
+    CDevice* local = m_host.localDevice(deviceType());
+    if (!local)
+        return true;
+    const RadioTuning own = local->tuning();
+    if (own == target)
+        return true;
+    bool tuned = tuneLocal(target);
+    changes.add([this, own] { return tuneLocal(own); });
+    return tuned;
+}
+
+int CDevice::onLocalTunedTo(const RadioTuning& target, const std::function<int()>& body, int failure)
+{
+    TemporaryChanges changes;
+    if (!retuneLocal(target, changes))
+        return changes.finish(failure, failure);
+    return changes.finish(body(), failure);
+}
+
+int CDevice::onThisModule(const std::function<int()>& body, int failure)
+{
+    return m_remote ? onLocalTunedTo(tuning(), body, failure) : body();
 }
 
 void CDevice::loadDescriptorFile(const char* fileName)
@@ -27,19 +54,7 @@ int CDevice::GetAdHocNetwork(AdHocParam&)
 {
     return 0;
 }
-int CDevice::SetRecvWithSrcAddr(int)
-{
-    return 0;
-}
-int CDevice::GetRecvWithSrcAddr(int*)
-{
-    return 0;
-}
-int CDevice::SetSendWithDestAddr(int)
-{
-    return 0;
-}
-int CDevice::GetSendWithDestAddr(int*)
+int CDevice::addressSwitch(AddressSwitch, std::optional<int>, int*)
 {
     return 0;
 }
@@ -114,9 +129,6 @@ int CDevice::TopologyByBroadcast(TopologyNode*, int, int, int*)
 int CDevice::TopologyByAddress(uint16_t, TopologyNode*, int, int*)
 {
     return 0;
-}
-void CDevice::StopTopology()
-{
 }
 int CDevice::AlterGroup(int, int, GroupList*)
 {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "RadioCore.h"
+#include "api/StopSignal.h"
 #include "property/CPropertyFactory.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,15 @@ namespace radiocore {
 
 class CDevice;
 class ICommunicate;
+class TemporaryChanges;
+
+// The radio setting a module works on. For an exchange with a remote module the
+// local module of its family is tuned to the remote module's setting, and back.
+struct RadioTuning {
+    uint16_t channel = 0;
+    uint8_t airRate = 0; // 0 for families without air rates
+    friend bool operator==(const RadioTuning&, const RadioTuning&) = default;
+};
 
 // What a device needs from the registry that owns it.
 class IDeviceHost {
@@ -27,6 +39,8 @@ public:
     virtual bool isAddressTaken(uint16_t address, uint8_t channel, const CDevice* except) const = 0;
     // Folder of the descriptor files.
     virtual std::string dataDirectory() const = 0;
+    // The stop another thread may ask for during a search, topology or transfer.
+    virtual StopSignal& stopSignal() = 0;
 };
 
 // One module: its property table (from CPropertyFactory) and the operations the
@@ -59,10 +73,15 @@ public:
     // Operations with a default.
     virtual int SetAdHocNetwork(const AdHocParam& param);
     virtual int GetAdHocNetwork(AdHocParam& param);
-    virtual int SetRecvWithSrcAddr(int enable);
-    virtual int GetRecvWithSrcAddr(int* enable);
-    virtual int SetSendWithDestAddr(int enable);
-    virtual int GetSendWithDestAddr(int* enable);
+    // The two address switches of transparent data: received data carries the
+    // source address, sent data carries the destination address.
+    enum class AddressSwitch { kRecvWithSource, kSendWithDest };
+    // Writes the switch (`write`) or reads it into `read`.
+    virtual int addressSwitch(AddressSwitch which, std::optional<int> write, int* read);
+    int SetRecvWithSrcAddr(int enable) { return addressSwitch(AddressSwitch::kRecvWithSource, enable, nullptr); }
+    int GetRecvWithSrcAddr(int* enable) { return addressSwitch(AddressSwitch::kRecvWithSource, std::nullopt, enable); }
+    int SetSendWithDestAddr(int enable) { return addressSwitch(AddressSwitch::kSendWithDest, enable, nullptr); }
+    int GetSendWithDestAddr(int* enable) { return addressSwitch(AddressSwitch::kSendWithDest, std::nullopt, enable); }
     virtual int ReadRouteTable(uint16_t target, RouteTable* table, bool detect);
     virtual int SetRouteTable(uint16_t target, const RouteTable& table);
     virtual int SendUnicast(uint16_t address, const uint8_t* data, int length);
@@ -81,7 +100,6 @@ public:
     virtual int Restore(const char* path, ProgressCallback progress);
     virtual int TopologyByBroadcast(TopologyNode* nodes, int capacity, int idleTimeoutMs, int* count);
     virtual int TopologyByAddress(uint16_t address, TopologyNode* node, int timeoutMs, int* status);
-    virtual void StopTopology();
     virtual int AlterGroup(int operation, int group, GroupList* list);
     virtual int SetBlacklistEnable(int enable);
     virtual int GetBlacklistEnable(int* enable);
@@ -92,6 +110,22 @@ public:
 
 protected:
     IDeviceHost& host() const { return m_host; }
+    // The device type of the family (1 ZigBee, 2 LoRa, 3 TRM57x).
+    virtual int deviceType() const = 0;
+    // This module's radio setting, and how the family tunes its local module to
+    // one (a temporary command to the local module).
+    virtual RadioTuning tuning() const = 0;
+    virtual bool tuneLocal(const RadioTuning& target) = 0;
+    // Tunes the local module to `target` when it is elsewhere, registering the
+    // way back in `changes` also when the change failed (it may have gone
+    // through in part). False when it failed.
+    bool retuneLocal(const RadioTuning& target, TemporaryChanges& changes);
+    // Runs `body` with the local module tuned to `target`, tuning it back
+    // afterwards in every case. A failed tuning either way gives `failure`.
+    int onLocalTunedTo(const RadioTuning& target, const std::function<int()>& body, int failure = 0);
+    // The same for an exchange with this module: a remote module's setting, the
+    // local module as it is for the local module.
+    int onThisModule(const std::function<int()>& body, int failure = 0);
     // Reads the family's descriptor file from the data folder.
     void loadDescriptorFile(const char* fileName);
 

@@ -3,6 +3,7 @@
 
 #include "api/LastError.h"
 #include "property/PropertyIds.h"
+#include "protocol/ReceiveBudget.h"
 #include "transport/ICommunicate.h"
 
 #include <algorithm>
@@ -223,24 +224,11 @@ int CLoRaDev::statusRequest(uint8_t command, std::span<const uint8_t> payload, u
     return 1;
 }
 
-int CLoRaDev::withRadio(const std::function<int()>& body)
-{
-    CLoRaDev* loc = local();
-    if (!isRemote() || !loc || (loc->Channel() == Channel() && loc->AirRate() == AirRate()))
-        return body();
-    if (!setLocalRadio(Channel(), AirRate()))
-        return 0;
-    int result = body();
-    if (!setLocalRadio(loc->Channel(), loc->AirRate()))
-        return 0;
-    return result;
-}
-
 int CLoRaDev::LoadConfig()
 {
     ClearProperties();
     setLoaded(false);
-    return withRadio([this]() -> int {
+    return onThisModule([this]() -> int {
         uint8_t command = isRemote() ? kCmdReadRemote : kCmdReadLocal;
         Bytes frame = isRemote() ? addressed(command) : buildConfigFrame(command);
         std::optional<Bytes> reply = request(frame, command, isRemote() ? 500 : 100, 1024);
@@ -301,7 +289,7 @@ int CLoRaDev::SubmitConfig()
     swapNumbers(wire, kWritableSize);
     // The switch uses the cached channel and air rate: a write that moves the
     // module is sent where the module is now.
-    return withRadio([&]() -> int {
+    return onThisModule([&]() -> int {
         std::optional<Bytes> reply = request(addressed(kCmdWrite, wire), kCmdWrite, isRemote() ? 100 : 50, 1024);
         if (!reply)
             return 0;
@@ -322,12 +310,12 @@ int CLoRaDev::resetExchange()
 
 int CLoRaDev::Reset()
 {
-    return withRadio([this] { return resetExchange(); });
+    return onThisModule([this] { return resetExchange(); });
 }
 
 int CLoRaDev::FactoryReset()
 {
-    return withRadio([this]() -> int {
+    return onThisModule([this]() -> int {
         if (!statusRequest(kCmdFactoryReset, {}, 100))
             return 0;
         resetExchange();
@@ -335,37 +323,40 @@ int CLoRaDev::FactoryReset()
     });
 }
 
+int CLoRaDev::searchRecords(std::vector<std::unique_ptr<CDevice>>& found, uint32_t timeout)
+{
+    Exchange x = link();
+    if (!x.send(buildConfigFrame(kCmdSearch)))
+        return 0;
+    StoppableOperation operation(host().stopSignal());
+    ReceiveBudget budget(
+        host().stopSignal(), ReceiveBudget::searchDeadlineMs(timeout), ReceiveBudget::kMaxSearchRecords);
+    // Records keep coming while each chunk holds some; a stop keeps what came.
+    while (!budget.stopped()) {
+        if (budget.exhausted(found.size(), "LoRa search"))
+            return 0;
+        std::optional<Bytes> chunk = x.loraRecv(kCmdSearch, kSearchReadSize, budget.readTimeout(timeout));
+        if (!chunk)
+            break;
+        size_t records = 0;
+        for (size_t i = 0; i + kSearchRecordSize <= chunk->size(); i += kSearchRecordSize) {
+            std::span<const uint8_t> record(&(*chunk)[i], kSearchRecordSize);
+            if (!startsWith(record, kConfigHeader, kCmdSearch))
+                continue;
+            ++records;
+            found.push_back(makeSearched(record));
+        }
+        if (records == 0)
+            break;
+    }
+    return 1;
+}
+
 int CLoRaDev::SearchRemote(int channel, int airRate, std::vector<std::unique_ptr<CDevice>>& found, int timeoutMs)
 {
-    const uint8_t wantedChannel = static_cast<uint8_t>(channel);
-    const uint8_t wantedAirRate = static_cast<uint8_t>(airRate);
-    const bool switched = wantedChannel != Channel() || wantedAirRate != AirRate();
-    if (switched && !setLocalRadio(wantedChannel, wantedAirRate))
-        return 0;
-    int result = [&]() -> int {
-        Exchange x = link();
-        if (!x.send(buildConfigFrame(kCmdSearch)))
-            return 0;
-        uint32_t timeout = timeoutMs > 0 ? static_cast<uint32_t>(timeoutMs) : 0;
-        for (;;) {
-            std::optional<Bytes> chunk = x.loraRecv(kCmdSearch, kSearchReadSize, timeout);
-            if (!chunk)
-                return 1;
-            size_t records = 0;
-            for (size_t i = 0; i + kSearchRecordSize <= chunk->size(); i += kSearchRecordSize) {
-                const uint8_t* r = &(*chunk)[i];
-                if (!startsWith(std::span<const uint8_t>(r, kSearchRecordSize), kConfigHeader, kCmdSearch))
-                    continue;
-                ++records;
-                found.push_back(makeSearched(std::span<const uint8_t>(r, kSearchRecordSize)));
-            }
-            if (records == 0)
-                return 1;
-        }
-    }();
-    if (switched && !setLocalRadio(Channel(), AirRate()))
-        return 0;
-    return result;
+    const uint32_t timeout = timeoutMs > 0 ? static_cast<uint32_t>(timeoutMs) : 0;
+    const RadioTuning wanted { static_cast<uint8_t>(channel), static_cast<uint8_t>(airRate) };
+    return onLocalTunedTo(wanted, [&] { return searchRecords(found, timeout); });
 }
 
 std::unique_ptr<CDevice> CLoRaDev::makeSearched(std::span<const uint8_t> record)

@@ -43,10 +43,7 @@ public:
 
     int SetAdHocNetwork(const AdHocParam& param) override;
     int GetAdHocNetwork(AdHocParam& param) override;
-    int SetRecvWithSrcAddr(int enable) override;
-    int GetRecvWithSrcAddr(int* enable) override;
-    int SetSendWithDestAddr(int enable) override;
-    int GetSendWithDestAddr(int* enable) override;
+    int addressSwitch(AddressSwitch which, std::optional<int> write, int* read) override;
     int SetPasswordEnable(int enable) override;
     int Login(const char* password) override;
     int GetLogined(int* logined) override;
@@ -75,15 +72,16 @@ protected:
     // The configuration block, multi-byte fields in host order.
     std::array<uint8_t, kBlockSize> m_config {};
 
+    int deviceType() const override { return QVWL_DEV_LORA; }
+    RadioTuning tuning() const override { return { m_config[42], m_config[43] }; }
+    // Sets the local module's channel and air rate (extension D1).
+    bool tuneLocal(const RadioTuning& target) override;
+
 private:
     Exchange link() const;
     CLoRaDev* local() const;
-    // Runs `body` with the local module set to this (remote) module's channel
-    // and air rate when they differ, setting it back afterwards also when
-    // `body` failed. A failed change either way fails the operation.
-    int withRadio(const std::function<int()>& body);
+    int searchRecords(std::vector<std::unique_ptr<CDevice>>& found, uint32_t timeoutMs);
     // Extension commands to the local module (temporary settings).
-    bool setLocalRadio(uint8_t channel, uint8_t airRate);
     bool setLocalSendMode(uint8_t mode);
     bool setLocalDestination(uint16_t address);
 
@@ -96,7 +94,6 @@ private:
     // is not 00 or the reply is shorter than 7 bytes).
     int statusRequest(uint8_t command, std::span<const uint8_t> payload, uint32_t pauseMs);
     // D8/D9: write form (01, flag) or read form (00 00).
-    int switchRequest(uint8_t command, std::optional<int> write, int* read);
 
     std::optional<std::array<uint8_t, kWritableSize>> buildWorkingCopy();
     // A remote device from one 10-byte search record.

@@ -41,9 +41,9 @@ bool extensionRequest(Exchange x, uint8_t command, std::span<const uint8_t> payl
 
 } // namespace
 
-bool CLoRaDev::setLocalRadio(uint8_t channel, uint8_t airRate)
+bool CLoRaDev::tuneLocal(const RadioTuning& target)
 {
-    const uint8_t payload[2] = { channel, airRate };
+    const uint8_t payload[2] = { static_cast<uint8_t>(target.channel), target.airRate };
     if (extensionRequest(link(), kExtRadio, payload))
         return true;
     setLastError(QVWL_ERR_COMMUNICATION);
@@ -92,9 +92,10 @@ int CLoRaDev::GetAdHocNetwork(AdHocParam& param)
     return 1;
 }
 
-int CLoRaDev::switchRequest(uint8_t command, std::optional<int> write, int* read)
+int CLoRaDev::addressSwitch(AddressSwitch which, std::optional<int> write, int* read)
 {
-    return withRadio([&]() -> int {
+    const uint8_t command = which == AddressSwitch::kRecvWithSource ? kCmdRecvWithSource : kCmdSendWithDest;
+    return onThisModule([&]() -> int {
         Bytes payload = write ? Bytes { 0x01, static_cast<uint8_t>(*write ? 1 : 0) } : Bytes { 0x00, 0x00 };
         std::optional<Bytes> reply = request(addressed(command, payload), command, 100);
         if (!reply)
@@ -110,29 +111,9 @@ int CLoRaDev::switchRequest(uint8_t command, std::optional<int> write, int* read
     });
 }
 
-int CLoRaDev::SetRecvWithSrcAddr(int enable)
-{
-    return switchRequest(kCmdRecvWithSource, enable, nullptr);
-}
-
-int CLoRaDev::GetRecvWithSrcAddr(int* enable)
-{
-    return switchRequest(kCmdRecvWithSource, std::nullopt, enable);
-}
-
-int CLoRaDev::SetSendWithDestAddr(int enable)
-{
-    return switchRequest(kCmdSendWithDest, enable, nullptr);
-}
-
-int CLoRaDev::GetSendWithDestAddr(int* enable)
-{
-    return switchRequest(kCmdSendWithDest, std::nullopt, enable);
-}
-
 int CLoRaDev::SetPasswordEnable(int enable)
 {
-    return withRadio([&]() -> int {
+    return onThisModule([&]() -> int {
         const uint8_t on = enable ? 1 : 0;
         const uint8_t payload[2] = { 0x01, on };
         std::optional<Bytes> reply = request(addressed(kCmdPassword, payload), kCmdPassword, 100);
@@ -147,7 +128,7 @@ int CLoRaDev::SetPasswordEnable(int enable)
 
 int CLoRaDev::Login(const char* password)
 {
-    return withRadio([&]() -> int {
+    return onThisModule([&]() -> int {
         uint8_t payload[1 + kPasswordSize] = { 0x01 };
         if (password)
             std::memcpy(&payload[1], password, strnlen(password, kPasswordSize));
@@ -157,7 +138,7 @@ int CLoRaDev::Login(const char* password)
 
 int CLoRaDev::GetLogined(int* logined)
 {
-    return withRadio([&]() -> int {
+    return onThisModule([&]() -> int {
         const uint8_t payload[1 + kPasswordSize] = { 0x00 };
         std::optional<Bytes> reply = request(addressed(kCmdLogin, payload), kCmdLogin, 100);
         if (!reply)
@@ -187,7 +168,7 @@ int CLoRaDev::TmpRestoreDestAddr()
 
 int CLoRaDev::GetRssi(int* first, int*, int timeoutMs)
 {
-    return withRadio([&]() -> int {
+    return onThisModule([&]() -> int {
         Exchange x = link();
         Bytes body;
         putU16(body, ShortAddress());

@@ -1,6 +1,7 @@
 // LoRa modules: firmware upgrade.
 #include "api/LastError.h"
 #include "device/CLoRaDev.h"
+#include "device/TemporaryChanges.h"
 #include "protocol/Xmodem.h"
 
 namespace radiocore {
@@ -30,7 +31,8 @@ int CLoRaDev::transfer(const std::vector<uint8_t>& image, ProgressCallback progr
     // The module answers the start command once the image is in.
     if (!x.send(addressed(kCmdStartUpgrade, type)))
         return 0;
-    int sent = XmodemSend(host().transport(), image.data(), static_cast<int>(image.size()), progress);
+    int sent
+        = XmodemSend(host().transport(), image.data(), static_cast<int>(image.size()), progress, &host().stopSignal());
     if (sent != static_cast<int>(image.size()))
         return fail(QVWL_ERR_COMMUNICATION);
     Exchange::pause(kPauseAfterTransferMs);
@@ -50,23 +52,23 @@ int CLoRaDev::Upgrade(const char* path, ProgressCallback progress)
     CLoRaDev* loc = local();
     if (!loc)
         return fail(QVWL_ERR_DEV_NOT_EXIST);
+    // Each change is undone, newest first, also when it failed part way.
     TemporaryChanges changes;
-    if (loc->Channel() != Channel() || loc->AirRate() != AirRate()) {
-        if (!setLocalRadio(Channel(), AirRate()))
-            return 0;
-        changes.add([this, loc] { return setLocalRadio(loc->Channel(), loc->AirRate()); });
-    }
+    if (!retuneLocal(tuning(), changes))
+        return 0;
     const uint16_t own = loc->ShortAddress();
     const uint16_t destination = loc->destinationAddress();
     if (ShortAddress() != own && ShortAddress() != destination) {
-        if (!setLocalDestination(ShortAddress()))
-            return fail(QVWL_ERR_COMMUNICATION);
+        bool routed = setLocalDestination(ShortAddress());
         changes.add([this, destination] { return setLocalDestination(destination); });
+        if (!routed)
+            return fail(QVWL_ERR_COMMUNICATION);
     }
     if (const uint8_t mode = loc->sendMode(); mode != 0) {
-        if (!setLocalSendMode(0))
-            return 0;
+        bool direct = setLocalSendMode(0);
         changes.add([this, mode] { return setLocalSendMode(mode); });
+        if (!direct)
+            return 0;
     }
     return changes.finish(transfer(*image, progress));
 }

@@ -3,6 +3,7 @@
 
 #include "api/LastError.h"
 #include "property/PropertyIds.h"
+#include "protocol/ReceiveBudget.h"
 #include "protocol/ZigbeeReplies.h"
 #include "transport/ICommunicate.h"
 
@@ -151,33 +152,17 @@ Bytes CZigbeeDev::addressed(uint8_t command, std::initializer_list<uint8_t> payl
     return buildConfigFrame(command, body);
 }
 
-bool CZigbeeDev::setLocalChannel(uint8_t channel)
+bool CZigbeeDev::tuneLocal(const RadioTuning& target)
 {
     Exchange x = link();
-    const uint8_t payload[1] = { channel };
+    const uint8_t payload[1] = { static_cast<uint8_t>(target.channel) };
     if (!x.send(buildConfigFrame(kCmdSetChannel, payload)))
         return false;
     Bytes reply = x.read(1024, x.defaultTimeoutMs());
-    if (reply.size() == 5 && startsWith(reply, kConfigHeader, kCmdSetChannel) && reply[4] == 0x00) {
-        local()->m_channel = channel;
+    if (reply.size() == 5 && startsWith(reply, kConfigHeader, kCmdSetChannel) && reply[4] == 0x00)
         return true;
-    }
     setLastError(QVWL_ERR_COMMUNICATION);
     return false;
-}
-
-int CZigbeeDev::withChannel(const std::function<int()>& body, int failure)
-{
-    CZigbeeDev* loc = local();
-    if (!isRemote() || !loc || loc->m_channel == m_channel)
-        return body();
-    uint8_t own = loc->m_channel;
-    if (!setLocalChannel(m_channel))
-        return failure;
-    int result = body();
-    if (!setLocalChannel(own))
-        return failure;
-    return result;
 }
 
 bool CZigbeeDev::sameWorkTypeAsLocal()
@@ -280,7 +265,7 @@ bool CZigbeeDev::readPasswordSwitch()
 
 int CZigbeeDev::LoadConfig()
 {
-    return withChannel([this]() -> int {
+    return onThisModule([this]() -> int {
         ClearProperties();
         setLoaded(false);
         Exchange x = link();
@@ -411,7 +396,7 @@ int CZigbeeDev::SubmitConfig()
     std::optional<Bytes> block = buildWriteBlock();
     if (!block)
         return 0;
-    return withChannel([&]() -> int {
+    return onThisModule([&]() -> int {
         Exchange x = link();
         if (!x.send(*block))
             return 0;
@@ -451,14 +436,14 @@ int CZigbeeDev::Reset()
 {
     if (!sameWorkTypeAsLocal())
         return 0;
-    return withChannel([this] { return resetExchange(); });
+    return onThisModule([this] { return resetExchange(); });
 }
 
 int CZigbeeDev::FactoryReset()
 {
     if (!sameWorkTypeAsLocal())
         return 0;
-    return withChannel([this]() -> int {
+    return onThisModule([this]() -> int {
         Exchange x = link();
         Bytes body;
         putU16(body, m_address);
@@ -479,49 +464,58 @@ int CZigbeeDev::FactoryReset()
     });
 }
 
+std::unique_ptr<CZigbeeDev> CZigbeeDev::makeSearched(const uint8_t* r)
+{
+    auto dev = std::make_unique<CZigbeeDev>(host(), host().allocateRemoteHandle(), true);
+    dev->m_workType = workTypeOfCode(getU16(r + 4), dev->m_variant);
+    dev->m_channel = r[6];
+    dev->m_address = getU16(r + 10);
+    uint8_t workType[4] = { static_cast<uint8_t>(dev->m_workType), 0, 0, 0 };
+    uint8_t network[2] = { r[9], r[8] };
+    uint8_t address[2] = { r[11], r[10] };
+    dev->DecodeAndStore(kPropDevType, workType);
+    dev->DecodeAndStore(kPropChannel, std::span(r + 6, 1));
+    dev->DecodeAndStore(kPropPanId, network);
+    if (!dev->DecodeAndStore(kPropMyAddr, address)) {
+        setLastError(QVWL_ERR_XML_PARSE);
+        return nullptr;
+    }
+    return dev;
+}
+
+int CZigbeeDev::searchRecords(std::vector<std::unique_ptr<CDevice>>& found, uint32_t timeout)
+{
+    Exchange x = link();
+    if (!x.send(buildConfigFrame(kCmdSearch)))
+        return 0;
+    StoppableOperation operation(host().stopSignal());
+    ReceiveBudget budget(
+        host().stopSignal(), ReceiveBudget::searchDeadlineMs(timeout), ReceiveBudget::kMaxSearchRecords);
+    // Records keep coming while each chunk holds some; a stop keeps what came.
+    while (!budget.stopped()) {
+        if (budget.exhausted(found.size(), "ZigBee search"))
+            return 0;
+        Bytes chunk = x.read(1024, budget.readTimeout(timeout));
+        size_t records = 0;
+        for (size_t i = 0; i + kSearchRecordSize <= chunk.size(); i += kSearchRecordSize) {
+            if (chunk[i + 3] != kCmdSearch)
+                continue;
+            ++records;
+            std::unique_ptr<CZigbeeDev> dev = makeSearched(&chunk[i]);
+            if (!dev)
+                return 0;
+            found.push_back(std::move(dev));
+        }
+        if (records == 0)
+            break;
+    }
+    return 1;
+}
+
 int CZigbeeDev::SearchRemote(int channel, int, std::vector<std::unique_ptr<CDevice>>& found, int timeoutMs)
 {
-    uint8_t wanted = static_cast<uint8_t>(channel);
-    uint8_t own = m_channel;
-    bool switched = wanted != own;
-    if (switched && !setLocalChannel(wanted))
-        return 0;
-    int result = [&]() -> int {
-        Exchange x = link();
-        if (!x.send(buildConfigFrame(kCmdSearch)))
-            return 0;
-        uint32_t timeout = timeoutMs > 0 ? static_cast<uint32_t>(timeoutMs) : 0;
-        for (;;) {
-            Bytes chunk = x.read(1024, timeout);
-            size_t records = 0;
-            for (size_t i = 0; i + kSearchRecordSize <= chunk.size(); i += kSearchRecordSize) {
-                const uint8_t* r = &chunk[i];
-                if (r[3] != kCmdSearch)
-                    continue;
-                ++records;
-                auto dev = std::make_unique<CZigbeeDev>(host(), host().allocateRemoteHandle(), true);
-                dev->m_workType = workTypeOfCode(getU16(r + 4), dev->m_variant);
-                dev->m_channel = r[6];
-                dev->m_address = getU16(r + 10);
-                uint8_t workType[4] = { static_cast<uint8_t>(dev->m_workType), 0, 0, 0 };
-                uint8_t network[2] = { r[9], r[8] };
-                uint8_t address[2] = { r[11], r[10] };
-                dev->DecodeAndStore(kPropDevType, workType);
-                dev->DecodeAndStore(kPropChannel, std::span(r + 6, 1));
-                dev->DecodeAndStore(kPropPanId, network);
-                if (!dev->DecodeAndStore(kPropMyAddr, address)) {
-                    setLastError(QVWL_ERR_XML_PARSE);
-                    return 0;
-                }
-                found.push_back(std::move(dev));
-            }
-            if (records == 0)
-                return 1;
-        }
-    }();
-    if (switched && !setLocalChannel(own))
-        return 0;
-    return result;
+    const uint32_t timeout = timeoutMs > 0 ? static_cast<uint32_t>(timeoutMs) : 0;
+    return onLocalTunedTo({ static_cast<uint8_t>(channel), 0 }, [&] { return searchRecords(found, timeout); });
 }
 
 std::unique_ptr<CDevice> CZigbeeDev::CreateRemote(uint16_t address, uint8_t channel, uint8_t)

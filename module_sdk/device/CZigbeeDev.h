@@ -3,7 +3,6 @@
 #include "device/CDevice.h"
 #include "protocol/Exchange.h"
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -64,7 +63,6 @@ public:
     int Restore(const char* path, ProgressCallback progress) override;
     int TopologyByBroadcast(TopologyNode* nodes, int capacity, int idleTimeoutMs, int* count) override;
     int TopologyByAddress(uint16_t address, TopologyNode* node, int timeoutMs, int* status) override;
-    void StopTopology() override { m_stopTopology = true; }
     int AlterGroup(int operation, int group, GroupList* list) override;
     int SetBlacklistEnable(int enable) override;
     int GetBlacklistEnable(int* enable) override;
@@ -77,14 +75,17 @@ public:
     // Module type code carried in frames (1, 2, 3 or 4).
     uint16_t typeCode() const;
 
+protected:
+    int deviceType() const override { return QVWL_DEV_ZIGBEE; }
+    RadioTuning tuning() const override { return { m_channel, 0 }; }
+    // Switches the local module's channel (D2).
+    bool tuneLocal(const RadioTuning& target) override;
+
 private:
     Exchange link() const;
     CZigbeeDev* local() const;
-    // Runs `body` with the local module switched to this module's channel (for a
-    // remote module), switching back afterwards also when `body` failed. A
-    // failed switch either way gives `failure`.
-    int withChannel(const std::function<int()>& body, int failure = 0);
-    bool setLocalChannel(uint8_t channel);
+    std::unique_ptr<CZigbeeDev> makeSearched(const uint8_t* record);
+    int searchRecords(std::vector<std::unique_ptr<CDevice>>& found, uint32_t timeoutMs);
     bool sameWorkTypeAsLocal();
     // Request with this module's address first: AB BC CD cmd Ah Al payload AA.
     Bytes addressed(uint8_t command, std::initializer_list<uint8_t> payload = {}) const;
@@ -114,7 +115,6 @@ private:
     bool m_variant = false;
     Bytes m_lastReply; // the last configuration reply, the base of a write
     std::vector<NearNetworkInfo> m_nearNetworks;
-    std::atomic<bool> m_stopTopology { false };
 };
 
 } // namespace radiocore

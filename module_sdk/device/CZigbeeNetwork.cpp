@@ -98,7 +98,7 @@ int CZigbeeDev::GetAdHocNetwork(AdHocParam&)
 
 int CZigbeeDev::SetPasswordEnable(int enable)
 {
-    return withChannel([&]() -> int {
+    return onThisModule([&]() -> int {
         uint8_t on = enable ? 1 : 0;
         auto reply = query(addressed(kCmdPassword, { 0x01, on }), 1024, 8, kCmdPassword);
         if (!reply || (*reply)[7] != 0x00)
@@ -110,7 +110,7 @@ int CZigbeeDev::SetPasswordEnable(int enable)
 
 int CZigbeeDev::Login(const char* password)
 {
-    return withChannel([&]() -> int {
+    return onThisModule([&]() -> int {
         // Address, 01, the password in 15 zero-padded bytes, 00.
         Bytes body(2 + 1 + 15 + 1, 0x00);
         body[0] = static_cast<uint8_t>(m_address >> 8);
@@ -126,7 +126,7 @@ int CZigbeeDev::Login(const char* password)
 
 int CZigbeeDev::GetLogined(int* logined)
 {
-    return withChannel([&]() -> int {
+    return onThisModule([&]() -> int {
         Bytes body;
         putU16(body, m_address);
         body.push_back(0x00);
@@ -213,7 +213,7 @@ int CZigbeeDev::GetRssi(int* first, int* second, int timeoutMs)
 {
     if (m_workType != kWorkTypeSwiftBee && m_workType != kWorkTypeQorMesh)
         return fail(QVWL_ERR_NOT_SUPPORTED);
-    return withChannel([&]() -> int {
+    return onThisModule([&]() -> int {
         Exchange x = link();
         uint8_t command = m_workType == kWorkTypeSwiftBee ? kExtRssiSwift : kExtRssiQorMesh;
         Bytes body;
@@ -239,6 +239,7 @@ int CZigbeeDev::SearchNearNetwork(int channelMask, int timePerChannelMs)
     if (m_workType != kWorkTypeQorMesh)
         return fail(QVWL_ERR_NOT_SUPPORTED, -1);
     m_nearNetworks.clear();
+    StoppableOperation operation(host().stopSignal());
     auto search = [&]() -> int {
         Exchange x = link();
         Bytes body;
@@ -248,8 +249,11 @@ int CZigbeeDev::SearchNearNetwork(int channelMask, int timePerChannelMs)
         if (!x.send(buildExtensionFrame(kExtNearNetworks, body)))
             return -1;
         int channels = std::popcount(static_cast<uint16_t>(channelMask));
-        Exchange::pause(
-            static_cast<uint32_t>(std::max(0, timePerChannelMs & 0xFFFF)) * static_cast<uint32_t>(channels));
+        // The module scans for up to minutes: a stop ends the wait, nothing found.
+        if (!Exchange::pauseUnlessStopped(
+                static_cast<uint32_t>(std::max(0, timePerChannelMs & 0xFFFF)) * static_cast<uint32_t>(channels),
+                host().stopSignal()))
+            return 0;
         Bytes r = x.read(2048, x.defaultTimeoutMs());
         if (r.size() <= 6 || !startsWith(r, kExtensionHeader, kExtNearNetworks) || getU16(&r[4]) != m_address)
             return 0;
@@ -264,7 +268,7 @@ int CZigbeeDev::SearchNearNetwork(int channelMask, int timePerChannelMs)
         return static_cast<int>(n);
     };
     // A channel switch that fails either way fails the search.
-    return withChannel(search, -1);
+    return onThisModule(search, -1);
 }
 
 int CZigbeeDev::GetNearNetwork(int index, NearNetworkInfo* info)
@@ -286,7 +290,7 @@ int CZigbeeDev::SetSecretKey(const SecretKeyParam& key)
         if (*nodeType != 2)
             return fail(QVWL_ERR_NOT_SUPPORTED);
     }
-    return withChannel([&]() -> int {
+    return onThisModule([&]() -> int {
         Bytes body;
         putU16(body, m_address);
         body.push_back(key.keyType);
@@ -300,7 +304,7 @@ int CZigbeeDev::SetSecretKey(const SecretKeyParam& key)
 
 int CZigbeeDev::GetSecretKey(SecretKeyParam& key)
 {
-    return withChannel([&]() -> int {
+    return onThisModule([&]() -> int {
         auto reply = query(addressed(kCmdReadKey, { key.keyType }), 100, 23, kCmdReadKey);
         if (!reply)
             return 0;
@@ -313,7 +317,7 @@ int CZigbeeDev::GetSecretKey(SecretKeyParam& key)
 
 int CZigbeeDev::AlterGroup(int operation, int group, GroupList* list)
 {
-    return withChannel([&]() -> int {
+    return onThisModule([&]() -> int {
         Bytes body;
         putU16(body, m_address);
         body.push_back(static_cast<uint8_t>(operation));
@@ -340,7 +344,7 @@ int CZigbeeDev::AlterGroup(int operation, int group, GroupList* list)
 
 int CZigbeeDev::SetBlacklistEnable(int enable)
 {
-    return withChannel([&]() -> int {
+    return onThisModule([&]() -> int {
         uint8_t on = enable ? 1 : 0;
         auto reply = query(addressed(kCmdBlacklistSwitch, { 0x01, on }), 1024, 8, kCmdBlacklistSwitch);
         if (!reply)
@@ -351,7 +355,7 @@ int CZigbeeDev::SetBlacklistEnable(int enable)
 
 int CZigbeeDev::GetBlacklistEnable(int* enable)
 {
-    return withChannel([&]() -> int {
+    return onThisModule([&]() -> int {
         auto reply = query(addressed(kCmdBlacklistSwitch, { 0x00, 0x00 }), 1024, 8, kCmdBlacklistSwitch, 200);
         if (!reply)
             return 0;
@@ -364,7 +368,7 @@ int CZigbeeDev::GetBlacklistEnable(int* enable)
 
 int CZigbeeDev::AlterBlacklist(int operation, int first, int second, BlacklistTable* table)
 {
-    return withChannel([&]() -> int {
+    return onThisModule([&]() -> int {
         Bytes body;
         putU16(body, m_address);
         body.push_back(static_cast<uint8_t>(operation));
@@ -525,7 +529,7 @@ int CZigbeeDev::SendBroadcast(const uint8_t* data, int length)
 
 int CZigbeeDev::TopologyByBroadcast(TopologyNode* nodes, int capacity, int idleTimeoutMs, int* count)
 {
-    m_stopTopology = false;
+    StoppableOperation operation(host().stopSignal());
     *count = 0;
     Exchange x = link();
     const uint8_t all[3] = { 0xFF, 0xFF, 0x01 };
@@ -534,7 +538,7 @@ int CZigbeeDev::TopologyByBroadcast(TopologyNode* nodes, int capacity, int idleT
     Exchange::pause(100);
     uint64_t lastReport = platform::monotonicMs();
     int filled = 0;
-    while (!m_stopTopology && filled < capacity
+    while (!operation.stopped() && filled < capacity
         && platform::monotonicMs() - lastReport < static_cast<uint64_t>(std::max(idleTimeoutMs, 0))) {
         Bytes chunk = x.read(1024, 200);
         std::vector<TopologyNode> reports = parseTopologyReports(chunk);
@@ -552,7 +556,7 @@ int CZigbeeDev::TopologyByBroadcast(TopologyNode* nodes, int capacity, int idleT
 
 int CZigbeeDev::TopologyByAddress(uint16_t address, TopologyNode* node, int timeoutMs, int* status)
 {
-    m_stopTopology = false;
+    StoppableOperation operation(host().stopSignal());
     *status = 1;
     Exchange x = link();
     Bytes body;
@@ -562,7 +566,7 @@ int CZigbeeDev::TopologyByAddress(uint16_t address, TopologyNode* node, int time
         return 0;
     Exchange::pause(100);
     uint64_t start = platform::monotonicMs();
-    while (!m_stopTopology && platform::monotonicMs() - start < static_cast<uint64_t>(std::max(timeoutMs, 0))) {
+    while (!operation.stopped() && platform::monotonicMs() - start < static_cast<uint64_t>(std::max(timeoutMs, 0))) {
         for (const TopologyNode& report : parseTopologyReports(x.read(1024, 200))) {
             if (report.address == address) {
                 *node = report;

@@ -1,6 +1,7 @@
 // ZigBee modules: firmware upgrade, backup and restore.
 #include "api/LastError.h"
 #include "device/CZigbeeDev.h"
+#include "device/TemporaryChanges.h"
 #include "property/PropertyIds.h"
 #include "protocol/Xmodem.h"
 
@@ -43,7 +44,9 @@ int CZigbeeDev::upgradeSwiftBee(std::span<const uint8_t> firmware, ProgressCallb
     if (!x.send(buildConfigFrame(kCmdUpgradeSwiftBee, body)))
         return 0;
     std::span<const uint8_t> image = firmware.subspan(kSwiftBeeHeaderSize);
-    if (!sentAll(XmodemSend(host().transport(), image.data(), static_cast<int>(image.size()), progress), image.size()))
+    if (!sentAll(XmodemSend(
+                     host().transport(), image.data(), static_cast<int>(image.size()), progress, &host().stopSignal()),
+            image.size()))
         return fail(QVWL_ERR_COMMUNICATION);
     auto confirmed = x.readUntil(1024, x.defaultTimeoutMs(),
         [](const Bytes& r) { return r.size() == 5 && startsWith(r, kConfigHeader) && r[4] == 0x00; });
@@ -71,7 +74,8 @@ int CZigbeeDev::upgradeQorMesh(std::span<const uint8_t> firmware, ProgressCallba
         return fail(QVWL_ERR_COMMUNICATION);
     if (!x.send(buildConfigFrame(kCmdStartUpgrade, body)))
         return 0;
-    if (!sentAll(XmodemSend(host().transport(), firmware.data(), static_cast<int>(firmware.size()), progress),
+    if (!sentAll(XmodemSend(host().transport(), firmware.data(), static_cast<int>(firmware.size()), progress,
+                     &host().stopSignal()),
             firmware.size()))
         return fail(QVWL_ERR_COMMUNICATION);
     reply = x.read(100, x.defaultTimeoutMs());
@@ -91,13 +95,8 @@ int CZigbeeDev::Upgrade(const char* path, ProgressCallback progress)
         return fail(QVWL_ERR_OPEN_FILE);
     TemporaryChanges changes;
     if (CZigbeeDev* loc = local(); isRemote() && loc) {
-        if (loc->m_channel != m_channel) {
-            const uint8_t own = loc->m_channel;
-            bool switched = setLocalChannel(m_channel);
-            changes.add([this, own] { return setLocalChannel(own); });
-            if (!switched)
-                return 0;
-        }
+        if (!retuneLocal(tuning(), changes))
+            return 0;
         bool routed = loc->TmpSetDestAddr(m_address) != 0;
         changes.add([loc] { return loc->TmpRestoreDestAddr() != 0; });
         if (!routed)
@@ -147,7 +146,8 @@ int CZigbeeDev::Backup(const char* path, ProgressCallback progress)
     if (announced == 0)
         return fail(QVWL_ERR_COMMUNICATION);
     std::vector<uint8_t> buffer(std::min(announced, kMaxBackupSize));
-    int received = XmodemReceive(host().transport(), buffer.data(), static_cast<int>(buffer.size()), progress);
+    int received = XmodemReceive(
+        host().transport(), buffer.data(), static_cast<int>(buffer.size()), progress, &host().stopSignal());
     if (received <= 0)
         return fail(QVWL_ERR_COMMUNICATION);
     if (!file.commit(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(received))))
@@ -164,8 +164,9 @@ int CZigbeeDev::Restore(const char* path, ProgressCallback progress)
         return fail(QVWL_ERR_OPEN_FILE);
     if (!enterStoreMode(kCmdRestore, 7, 6))
         return 0;
-    if (!sentAll(
-            XmodemSend(host().transport(), backup->data(), static_cast<int>(backup->size()), progress), backup->size()))
+    if (!sentAll(XmodemSend(host().transport(), backup->data(), static_cast<int>(backup->size()), progress,
+                     &host().stopSignal()),
+            backup->size()))
         return fail(QVWL_ERR_COMMUNICATION);
     return 1;
 }

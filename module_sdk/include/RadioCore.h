@@ -17,7 +17,12 @@
  * Results and errors
  *   Functions return 1 on success and 0 on failure unless stated. A failure leaves a
  *   code in one library-wide last error (QVWL_GetLastError); a success does not clear
- *   it. Codes: see QVWL_ERR_*.
+ *   it. Codes: see QVWL_ERR_*. The checks run in this order: the link (2), the handle
+ *   (3), the loaded configuration (6), then the arguments: a null record, buffer or
+ *   text the call needs fails with QVWL_ERR_BAD_ARGUMENT (9);
+ *   a null file path with QVWL_ERR_OPEN_FILE (13). Two refusals leave the last error
+ *   as it was: an operation the device family does not have, and an operation by
+ *   device type for a type other than ZigBee and LoRa.
  *
  * Threads
  *   Every call runs synchronously on the caller's thread; the caller serialises them.
@@ -78,6 +83,8 @@
 #define QVWL_ERR_DATA_LENGTH_OVERFLOW 15
 #define QVWL_ERR_RESPONSE_FAILED 16
 #define QVWL_ERR_LOGIN_PASSWORD_WRONG 17
+/* A missing record, buffer or text is reported as "not supported". */
+#define QVWL_ERR_BAD_ARGUMENT QVWL_ERR_NOT_SUPPORTED
 
 /* Serial parity and stop bits of ConnectParam. */
 #define QVWL_PARITY_NONE 0
@@ -206,16 +213,17 @@ typedef void (*ProgressCallback)(uint32_t fractionBits);
 /* ---- Link and raw I/O ---------------------------------------------------------- */
 
 /* Replaces the current link with a new one of param->type and opens it. A failed open
- * leaves the new, unopened link in place (QVWL_IsConnected then answers 0). */
+ * leaves the new, unopened link in place (QVWL_IsConnected then answers 0) and error 2,
+ * as does an unknown link type (which leaves no link). */
 QVWL_API int QVWL_ConnectDev(const ConnectParam* param);
 /* Forgets the loaded state of the local ZigBee and LoRa modules and closes the link. */
 QVWL_API int QVWL_DisConnectDev(void);
 QVWL_API int QVWL_IsConnected(void);
 /* One chunk of received bytes (at most capacity; the rest of that chunk is dropped,
  * except that a capacity of 1 takes one byte and keeps the rest). A time-out is not a
- * failure: it returns 1 with *received = 0. */
+ * failure: it returns 1 with *received = 0. No link, or a closed one: error 2. */
 QVWL_API int QVWL_Read(uint8_t* buffer, uint32_t capacity, uint32_t* received, uint32_t timeoutMs);
-/* Writes the bytes and empties the receive queue. */
+/* Writes the bytes and empties the receive queue. No link, or a closed one: error 2. */
 QVWL_API int QVWL_Write(const uint8_t* data, uint32_t length, uint32_t* written, uint32_t timeoutMs);
 QVWL_API int QVWL_RegisterRWCb(RWCallback callback);
 QVWL_API int QVWL_GetLastError(void);
@@ -224,8 +232,8 @@ QVWL_API int QVWL_LoopbackTest(const uint8_t* data, uint32_t length, uint32_t ti
 
 /* ---- Registry and configuration -------------------------------------------------- */
 
-QVWL_API int QVWL_GetLocalDev(int devType); /* 1..3, or 0 */
-QVWL_API int QVWL_GetSimulateDev(int devType); /* 11..13, or 0 */
+QVWL_API int QVWL_GetLocalDev(int devType); /* 1..3, or 0 with error 3 */
+QVWL_API int QVWL_GetSimulateDev(int devType); /* 11..13, or 0 with error 3 */
 QVWL_API int QVWL_LoadInfo(int handle);
 QVWL_API int QVWL_GetPropertyCount(int handle); /* -1 on failure */
 /* The index-th property in ascending id order. */

@@ -99,4 +99,16 @@ void Exchange::pause(uint32_t ms)
     platform::sleepMs(ms);
 }
 
+bool Exchange::pauseUnlessStopped(uint32_t ms, const StopSignal& stop)
+{
+    constexpr uint64_t kSliceMs = 10;
+    const uint64_t end = platform::monotonicMs() + ms;
+    for (uint64_t now = platform::monotonicMs(); now < end; now = platform::monotonicMs()) {
+        if (stop.requested())
+            return false;
+        platform::sleepMs(static_cast<uint32_t>(std::min(end - now, kSliceMs)));
+    }
+    return !stop.requested();
+}
+
 } // namespace radiocore

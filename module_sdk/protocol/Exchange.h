@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/StopSignal.h"
 #include "protocol/Frames.h"
 
 #include <cstdint>
@@ -36,6 +37,8 @@ public:
 
     uint32_t defaultTimeoutMs() const;
     static void pause(uint32_t ms);
+    // Pauses in short slices; false as soon as a stop is asked for.
+    static bool pauseUnlessStopped(uint32_t ms, const StopSignal& stop);
 
 private:
     ICommunicate* m_link;

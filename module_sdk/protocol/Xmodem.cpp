@@ -1,6 +1,7 @@
 #include "protocol/Xmodem.h"
 
 #include "api/LastError.h"
+#include "platform/clock.h"
 #include "transport/ICommunicate.h"
 
 #include <algorithm>
@@ -132,46 +133,11 @@ void reportProgress(ProgressCallback progress, float fraction)
         progress(std::bit_cast<uint32_t>(fraction));
 }
 
-bool TemporaryChanges::undoAll()
-{
-    bool ok = true;
-    while (!m_undo.empty()) {
-        std::function<bool()> undo = std::move(m_undo.back());
-        m_undo.pop_back();
-        ok = undo() && ok;
-    }
-    return ok;
-}
-
-int TemporaryChanges::finish(int result)
-{
-    int error = lastError();
-    bool undone = undoAll();
-    if (!result) {
-        setLastError(error);
-        return 0;
-    }
-    if (!undone) {
-        setLastError(QVWL_ERR_COMMUNICATION);
-        return 0;
-    }
-    return result;
-}
-
-TemporaryChanges::~TemporaryChanges()
-{
-    if (m_undo.empty())
-        return;
-    int error = lastError();
-    undoAll();
-    setLastError(error);
-}
-
 int Xmodem::readByte(uint32_t timeoutMs)
 {
     uint8_t byte = 0;
     uint32_t received = 0;
-    if (!m_link || !m_link->Read(&byte, 1, &received, timeoutMs) || received != 1)
+    if (stopped() || !m_link || !m_link->Read(&byte, 1, &received, timeoutMs) || received != 1)
         return -1;
     return byte;
 }
@@ -207,6 +173,10 @@ bool Xmodem::secondCan()
 int Xmodem::awaitStart(bool& crc)
 {
     for (int attempt = 0; attempt < kStartTries; ++attempt) {
+        if (stopped()) {
+            cancel();
+            return kXmodemStopped;
+        }
         int b = readByte(m_timings.startMs);
         if (b == kNak || b == kCrcRequest) {
             crc = b == kCrcRequest;
@@ -252,7 +222,14 @@ size_t buildPacket(
 int Xmodem::sendPacket(std::span<const uint8_t> packet)
 {
     for (int attempt = 0; attempt < kBlockSends; ++attempt) {
-        write(packet);
+        if (stopped()) {
+            cancel();
+            return kXmodemStopped;
+        }
+        // A link that refuses the block (the peer is gone) will not take it
+        // at the next try either.
+        if (!write(packet))
+            return kXmodemLinkLost;
         int answer = readByte(m_timings.byteMs);
         if (answer == kAck)
             return 0;
@@ -283,12 +260,13 @@ int Xmodem::sendBlocks(std::span<const uint8_t> data, bool crc, ProgressCallback
 
 int Xmodem::sendEnd(int length)
 {
-    for (int attempt = 0; attempt < kEndTries; ++attempt) {
-        writeByte(kEot);
+    for (int attempt = 0; attempt < kEndTries && !stopped(); ++attempt) {
+        if (!writeByte(kEot))
+            return kXmodemLinkLost;
         if (readByte(m_timings.endMs) == kAck)
             return length;
     }
-    return kXmodemNoEndAck;
+    return stopped() ? kXmodemStopped : kXmodemNoEndAck;
 }
 
 int Xmodem::send(std::span<const uint8_t> data, ProgressCallback progress)
@@ -322,7 +300,12 @@ int Xmodem::startReceive(bool& crc, Header& header)
     static constexpr uint8_t kStartBytes[2] = { kCrcRequest, kNak };
     for (uint8_t start : kStartBytes) {
         for (int attempt = 0; attempt < kStartTries; ++attempt) {
-            writeByte(start);
+            if (stopped()) {
+                cancel();
+                return kXmodemStopped;
+            }
+            if (!writeByte(start))
+                return kXmodemLinkLost;
             header = readHeader(m_timings.startMs);
             if (isUsable(header)) {
                 crc = start == kCrcRequest;
@@ -368,28 +351,44 @@ int Xmodem::takeBlock(Header header, bool crc, Reception& r)
     size_t size = readBlock(header, crc, number, r.data.data());
     if (size > 0 && number == r.expected) {
         size_t take = std::min(size, r.buffer.size() - r.stored);
-        std::memcpy(r.buffer.data() + r.stored, r.data.data(), take);
+        if (take > 0)
+            std::memcpy(r.buffer.data() + r.stored, r.data.data(), take);
         r.stored += take;
+        r.delivered += size;
         if (!r.buffer.empty())
             reportProgress(r.progress, static_cast<float>(r.stored) / static_cast<float>(r.buffer.size()));
         ++r.expected;
         r.allowance = kRepeatAllowance;
         r.damaged = 0;
-        writeByte(kAck);
+        if (!writeByte(kAck))
+            return kXmodemLinkLost;
     } else if (size > 0 && number == static_cast<uint8_t>(r.expected - 1)) {
         if (--r.allowance == 0) {
             cancel();
             return kXmodemTooManyRepeats;
         }
         r.damaged = 0;
-        writeByte(kAck);
+        if (!writeByte(kAck))
+            return kXmodemLinkLost;
     } else {
         if (++r.damaged == kDamagedAllowance) {
             cancel();
             return kXmodemTooManyErrors;
         }
-        writeByte(kNak);
+        if (!writeByte(kNak))
+            return kXmodemLinkLost;
     }
+    return 0;
+}
+
+int Xmodem::receiveLimit(const Reception& r) const
+{
+    if (stopped())
+        return kXmodemStopped;
+    // A sender that goes on past the room it was given (beyond the padding of
+    // one long block) or for far too long would otherwise be taken for ever.
+    if (r.delivered > r.buffer.size() + kLongBlockSize || platform::monotonicMs() >= r.deadline)
+        return kXmodemOverrun;
     return 0;
 }
 
@@ -400,6 +399,8 @@ int Xmodem::receive(std::span<uint8_t> buffer, ProgressCallback progress)
     if (int result = startReceive(crc, header); result < 0)
         return result;
     Reception r { buffer, progress };
+    const uint64_t blocks = buffer.size() / kBlockSize + 1;
+    r.deadline = platform::monotonicMs() + m_timings.receiveBaseMs + blocks * m_timings.receivePerBlockMs;
     for (;;) {
         if (header == Header::kEnd || header == Header::kCancel) {
             writeByte(kAck);
@@ -407,9 +408,17 @@ int Xmodem::receive(std::span<uint8_t> buffer, ProgressCallback progress)
         }
         if (int result = takeBlock(header, crc, r); result < 0)
             return result;
+        if (int limit = receiveLimit(r); limit < 0) {
+            cancel();
+            return limit;
+        }
         header = Header::kNone;
-        for (int attempt = 0; attempt < kStartTries && !isUsable(header); ++attempt)
+        for (int attempt = 0; attempt < kStartTries && !isUsable(header) && !stopped(); ++attempt)
             header = readHeader(m_timings.startMs);
+        if (stopped()) {
+            cancel();
+            return kXmodemStopped;
+        }
         if (!isUsable(header)) {
             cancel();
             return kXmodemNoStart;
@@ -417,16 +426,16 @@ int Xmodem::receive(std::span<uint8_t> buffer, ProgressCallback progress)
     }
 }
 
-int XmodemSend(ICommunicate* link, const uint8_t* data, int length, ProgressCallback progress)
+int XmodemSend(ICommunicate* link, const uint8_t* data, int length, ProgressCallback progress, const StopSignal* stop)
 {
     size_t size = data && length > 0 ? static_cast<size_t>(length) : 0;
-    return Xmodem(link).send(std::span<const uint8_t>(data, size), progress);
+    return Xmodem(link, {}, stop).send(std::span<const uint8_t>(data, size), progress);
 }
 
-int XmodemReceive(ICommunicate* link, uint8_t* buffer, int capacity, ProgressCallback progress)
+int XmodemReceive(ICommunicate* link, uint8_t* buffer, int capacity, ProgressCallback progress, const StopSignal* stop)
 {
     size_t size = buffer && capacity > 0 ? static_cast<size_t>(capacity) : 0;
-    return Xmodem(link).receive(std::span<uint8_t>(buffer, size), progress);
+    return Xmodem(link, {}, stop).receive(std::span<uint8_t>(buffer, size), progress);
 }
 
 } // namespace radiocore

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RadioCore.h"
+#include "api/StopSignal.h"
 
 #include <array>
 #include <cstdint>
@@ -36,6 +37,9 @@ enum XmodemResult : int {
     kXmodemBlockRefused = -4, // a block was not acknowledged after 25 sends
     kXmodemNoEndAck = -5, // EOT was never acknowledged
     kXmodemTooManyErrors = -6, // 25 damaged or unexpected blocks in a row
+    kXmodemOverrun = -7, // the sender went on far past the room for the transfer, or for too long
+    kXmodemStopped = -8, // a stop was asked for
+    kXmodemLinkLost = -9, // the link refused a write (the peer is gone)
 };
 
 // CRC-16/XMODEM: polynomial 0x1021, initial value 0, no reflection, no final XOR.
@@ -47,6 +51,10 @@ struct XmodemTimings {
     uint32_t byteMs = 1000; // each byte inside a block, and each block's answer
     uint32_t cancelMs = 1000; // the second CAN after a first one
     uint32_t endMs = 2000; // each wait for the answer to EOT
+    // A receiver ends a transfer that lasts longer than this base time plus
+    // this much per 128 bytes of room (a 9600-baud line needs 139 ms a block).
+    uint32_t receiveBaseMs = 30000;
+    uint32_t receivePerBlockMs = 1000;
 };
 
 // The XMODEM sender and receiver over a link. Every byte is read with its own
@@ -61,9 +69,10 @@ public:
     // A sender whose blocks keep arriving damaged is given up on, not NAKed for ever.
     static constexpr int kDamagedAllowance = 25;
 
-    explicit Xmodem(ICommunicate* link, XmodemTimings timings = {})
+    explicit Xmodem(ICommunicate* link, XmodemTimings timings = {}, const StopSignal* stop = nullptr)
         : m_link(link)
         , m_timings(timings)
+        , m_stop(stop)
     {
     }
 
@@ -71,7 +80,8 @@ public:
     // XmodemResult. `progress` gets blocks accepted x 128 / size after each block.
     int send(std::span<const uint8_t> data, ProgressCallback progress);
     // Receives 128- or 1024-byte blocks into the buffer (bytes beyond it are
-    // dropped). Returns the bytes stored or a negative XmodemResult.
+    // dropped, but a sender that goes on for more than one long block past it is
+    // cancelled). Returns the bytes stored or a negative XmodemResult.
     int receive(std::span<uint8_t> buffer, ProgressCallback progress);
 
 private:
@@ -83,14 +93,19 @@ private:
         std::span<uint8_t> buffer;
         ProgressCallback progress;
         size_t stored = 0;
+        size_t delivered = 0; // bytes of every new block, kept or not
+        uint64_t deadline = 0;
         uint8_t expected = 1;
         int allowance = kRepeatAllowance;
         int damaged = 0; // damaged or unexpected blocks since the last good one
         std::array<uint8_t, xmodem::kLongBlockSize> data {};
     };
 
-    // A single byte, or -1 when none arrived in time.
+    // A single byte, or -1 when none arrived in time (at once after a stop).
     int readByte(uint32_t timeoutMs);
+    bool stopped() const { return m_stop && m_stop->requested(); }
+    // Why a receiver must give up now, or 0.
+    int receiveLimit(const Reception& r) const;
     bool writeByte(uint8_t byte);
     bool write(std::span<const uint8_t> bytes);
     void cancel();
@@ -114,35 +129,15 @@ private:
 
     ICommunicate* m_link;
     XmodemTimings m_timings;
+    const StopSignal* m_stop;
 };
 
-// The library's transfer entry points over a link with the protocol's own times.
-int XmodemSend(ICommunicate* link, const uint8_t* data, int length, ProgressCallback progress);
-int XmodemReceive(ICommunicate* link, uint8_t* buffer, int capacity, ProgressCallback progress);
-
-// The temporary changes a transfer makes to the local module (channel, air
-// rate, send mode, destination, data mode), undone in reverse order.
-class TemporaryChanges {
-public:
-    TemporaryChanges() = default;
-    TemporaryChanges(const TemporaryChanges&) = delete;
-    TemporaryChanges& operator=(const TemporaryChanges&) = delete;
-    // Undoes what is left; the last error stays that of the failed step.
-    ~TemporaryChanges();
-
-    // Registers how to undo a change that was just made.
-    void add(std::function<bool()> undo) { m_undo.push_back(std::move(undo)); }
-    // Undoes every change, newest first, also after a failed one; false when
-    // any undo failed.
-    bool undoAll();
-    // Undoes every change after the main step. Its result stands, unless it
-    // succeeded and an undo failed (then error 5 and 0); a failed step keeps
-    // its own error.
-    int finish(int result);
-
-private:
-    std::vector<std::function<bool()>> m_undo;
-};
+// The library's transfer entry points over a link with the protocol's own times;
+// a stop asked for on `stop` ends them.
+int XmodemSend(
+    ICommunicate* link, const uint8_t* data, int length, ProgressCallback progress, const StopSignal* stop = nullptr);
+int XmodemReceive(
+    ICommunicate* link, uint8_t* buffer, int capacity, ProgressCallback progress, const StopSignal* stop = nullptr);
 
 // Files of transfers: firmware images and backups.
 // The whole file, or nothing when it cannot be opened or read.

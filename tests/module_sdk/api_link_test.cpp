@@ -125,8 +125,11 @@ TEST_F(OverPty, DisconnectClosesTheLinkButKeepsIt)
 
 TEST_F(OverPty, AFailedConnectLeavesAnUnopenedLink)
 {
+    PropertyItem item;
+    ASSERT_EQ(QVWL_GetPropertyById(1, 9999, &item), 0); // leaves error 8
     ConnectParam p = serialTo("/dev/does-not-exist-0");
     EXPECT_EQ(QVWL_ConnectDev(&p), 0);
+    EXPECT_EQ(QVWL_GetLastError(), QVWL_ERR_DEV_NOT_CONNECT);
     EXPECT_EQ(QVWL_IsConnected(), 0);
     EXPECT_EQ(QVWL_RegisterRWCb(&recordBytes), 1);
     EXPECT_EQ(QVWL_ResetDev(1), 0);
@@ -145,15 +148,70 @@ TEST_F(OverPty, ConnectedChecksComeBeforeHandleChecks)
     EXPECT_EQ(QVWL_GetLastError(), QVWL_ERR_NOT_LOADED);
 }
 
+TEST_F(OverPty, MissingRecordsAndBuffersAreRefusedWithTheirReason)
+{
+    uint8_t data[4] = { 1, 2, 3, 4 };
+    uint32_t count = 0;
+    int flag = 0;
+    struct Case {
+        const char* name;
+        int (*call)(uint8_t*, uint32_t*, int*);
+    };
+    const Case cases[] = {
+        { "ConnectDev", [](uint8_t*, uint32_t*, int*) { return QVWL_ConnectDev(nullptr); } },
+        { "Read", [](uint8_t*, uint32_t* n, int*) { return QVWL_Read(nullptr, 4, n, 10); } },
+        { "Write", [](uint8_t*, uint32_t* n, int*) { return QVWL_Write(nullptr, 4, n, 10); } },
+        { "LoopbackTest of nothing", [](uint8_t* d, uint32_t*, int*) { return QVWL_LoopbackTest(d, 0, 10); } },
+        { "GetPropertyByIndex", [](uint8_t*, uint32_t*, int*) { return QVWL_GetPropertyByIndex(11, 0, nullptr); } },
+        { "GetPropertyById", [](uint8_t*, uint32_t*, int*) { return QVWL_GetPropertyById(11, 2, nullptr); } },
+        { "GetLogined", [](uint8_t*, uint32_t*, int*) { return QVWL_GetLogined(1, nullptr); } },
+        { "GetNearNetworkByIndex",
+            [](uint8_t*, uint32_t*, int*) { return QVWL_GetNearNetworkByIndex(1, 0, nullptr); } },
+        { "SetDeviceSecretKey", [](uint8_t*, uint32_t*, int*) { return QVWL_SetDeviceSecretKey(1, nullptr); } },
+        { "GetDeviceSecretKey", [](uint8_t*, uint32_t*, int*) { return QVWL_GetDeviceSecretKey(1, nullptr); } },
+        { "DetectRouteTable", [](uint8_t*, uint32_t*, int*) { return QVWL_DetectRouteTable(1, 5, nullptr); } },
+        { "SetRouteTable", [](uint8_t*, uint32_t*, int*) { return QVWL_SetRouteTable(1, 5, nullptr); } },
+        { "SendUnicast", [](uint8_t*, uint32_t*, int*) { return QVWL_SendUnicast(1, 5, nullptr, 3); } },
+        { "SendBroadcast", [](uint8_t*, uint32_t*, int*) { return QVWL_SendBroadcast(1, nullptr, 3); } },
+        { "Topology without count",
+            [](uint8_t*, uint32_t*, int*) { return QVWL_SearchTopologyByBroadcast(nullptr, 0, 10, nullptr); } },
+        { "Topology by address",
+            [](uint8_t*, uint32_t*, int* f) { return QVWL_SearchTopologyByAddr(5, nullptr, 10, f); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PropertyItem item;
+        ASSERT_EQ(QVWL_GetPropertyById(1, 9999, &item), 0); // leaves error 8
+        EXPECT_EQ(c.call(data, &count, &flag), 0);
+        EXPECT_EQ(QVWL_GetLastError(), QVWL_ERR_BAD_ARGUMENT);
+    }
+    // Nothing reached the module.
+    EXPECT_TRUE(m_pty.readMaster(1, 100).empty());
+    EXPECT_EQ(QVWL_UpgradeDev(1, nullptr, nullptr), 0);
+    EXPECT_EQ(QVWL_GetLastError(), QVWL_ERR_NOT_LOADED); // the loaded check comes first
+}
+
 TEST(ConnectRecord, UnknownLinkTypesLeaveNoLink)
 {
     for (int type : { 0, 4, -1 }) {
         ConnectParam p {};
         p.type = type;
+        PropertyItem item;
+        ASSERT_EQ(QVWL_GetPropertyById(1, 9999, &item), 0); // leaves error 8
         EXPECT_EQ(QVWL_ConnectDev(&p), 0);
+        EXPECT_EQ(QVWL_GetLastError(), QVWL_ERR_DEV_NOT_CONNECT);
         EXPECT_EQ(QVWL_IsConnected(), 0);
         EXPECT_EQ(QVWL_RegisterRWCb(&recordBytes), 0);
         EXPECT_EQ(QVWL_GetLastError(), QVWL_ERR_DEV_NOT_CONNECT);
     }
-    EXPECT_EQ(QVWL_ConnectDev(nullptr), 0);
+    // Without any link, the raw byte functions say so too.
+    uint8_t b[4] = {};
+    uint32_t n = 0;
+    for (int (*call)(uint8_t*, uint32_t*) : { +[](uint8_t*d, uint32_t*c) { return QVWL_Read(d, 4, c, 10); },
+             +[](uint8_t*d, uint32_t*c) { return QVWL_Write(d, 4, c, 10); } }) {
+        PropertyItem item;
+        ASSERT_EQ(QVWL_GetPropertyById(1, 9999, &item), 0);
+        EXPECT_EQ(call(b, &n), 0);
+        EXPECT_EQ(QVWL_GetLastError(), QVWL_ERR_DEV_NOT_CONNECT);
+    }
 }

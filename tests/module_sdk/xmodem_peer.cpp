@@ -249,6 +249,12 @@ void ProgressLog::record(uint32_t bits)
     s_values.push_back(std::bit_cast<float>(bits));
 }
 
+size_t ProgressLog::count()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_values.size();
+}
+
 std::vector<float> ProgressLog::take()
 {
     std::lock_guard<std::mutex> lock(s_mutex);

@@ -96,6 +96,7 @@ class ProgressLog {
 public:
     static void record(uint32_t bits);
     static std::vector<float> take();
+    static size_t count();
 
 private:
     static std::mutex s_mutex;

@@ -20,7 +20,8 @@ constexpr XmodemTimings kQuiet { 300, 100, 150, 300 };
 
 // Runs the device side on a thread of its own, on a fresh pseudo-terminal,
 // while `ours` runs the library's side here.
-template <typename Device, typename Ours> int run(Device device, Ours ours, bool quiet)
+template <typename Device, typename Ours>
+int run(Device device, Ours ours, bool quiet, const StopSignal* stop = nullptr)
 {
     testsupport::PtyPair pty;
     std::unique_ptr<CConnectCom> link = pty.ok() ? openLink(pty.slavePath()) : nullptr;
@@ -31,7 +32,7 @@ template <typename Device, typename Ours> int run(Device device, Ours ours, bool
     ProgressLog::take();
     FdReader line(pty.masterFd());
     std::thread peer([&] { device(line); });
-    int result = ours(Xmodem(link.get(), quiet ? kQuiet : XmodemTimings {}));
+    int result = ours(Xmodem(link.get(), quiet ? kQuiet : XmodemTimings {}, stop));
     peer.join();
     return result;
 }
@@ -117,6 +118,8 @@ TEST(Xmodem, Receiver)
         { "sum when C is ignored", 300, 300, { 128, true }, 0, { kC, kC, kC, kNak }, { kAck, kAck, kAck, kAck }, true },
         { "bad check answered NAK", 300, 300, { 128, false, false, 2 }, 0, { kC }, { kAck, kNak, kAck, kAck, kAck } },
         { "bytes beyond the buffer dropped", 384, 300, {}, 0, { kC }, {} },
+        { "no room at all", 300, 0, {}, 0, { kC }, { kAck, kAck, kAck, kAck } },
+        { "a sender going on far past the room is cancelled", 1536, 128, {}, kXmodemOverrun, { kC }, {} },
         { "repeated block acknowledged once more", 300, 300, { 128, false, false, 0, 1, 2 }, 0, { kC },
             { kAck, kAck, kAck, kAck, kAck, kAck } },
         { "25 repeats end the transfer", 300, 300, { 128, false, false, 0, 1, 25 }, kXmodemTooManyRepeats, { kC }, {} },
@@ -147,7 +150,7 @@ TEST(Xmodem, Receiver)
             ASSERT_FALSE(progress.empty());
             EXPECT_FLOAT_EQ(progress.back(), 1.0f);
         }
-        if (c.expected == kXmodemTooManyRepeats || c.expected == kXmodemTooManyErrors) {
+        if (c.expected == kXmodemTooManyRepeats || c.expected == kXmodemTooManyErrors || c.expected == kXmodemOverrun) {
             EXPECT_EQ(log.answers.back(), kCan);
         }
         if (c.expected == kXmodemTooManyErrors) {
@@ -170,13 +173,52 @@ TEST(Xmodem, SenderCancelledBeforeStart)
     EXPECT_EQ(after, Bytes { kAck });
 }
 
+// A stop asked for from another thread ends either side at its next wait, with
+// CAN to the peer; one asked for before the transfer starts is not lost.
+TEST(Xmodem, StopFromAnotherThreadEndsTheTransfer)
+{
+    for (bool before : { true, false }) {
+        SCOPED_TRACE(before ? "asked before the start" : "asked during the transfer");
+        for (bool sending : { true, false }) {
+            SCOPED_TRACE(sending ? "sending" : "receiving");
+            StopSignal stop;
+            if (before)
+                stop.request();
+            Bytes data = pattern(128 * 40);
+            Bytes buffer(data.size());
+            ReceiverLog received;
+            SenderLog sent;
+            int result = run(
+                [&](FdReader& line) {
+                    if (sending)
+                        runReceiver(line, {}, received);
+                    else
+                        runSender(line, {}, data, sent);
+                },
+                [&](Xmodem x) {
+                    std::thread stopper([&] {
+                        while (!before && ProgressLog::count() == 0)
+                            std::this_thread::yield();
+                        stop.request();
+                    });
+                    int r = sending ? x.send(data, &ProgressLog::record) : x.receive(buffer, &ProgressLog::record);
+                    stopper.join();
+                    return r;
+                },
+                false, &stop);
+            EXPECT_EQ(result, kXmodemStopped);
+            EXPECT_LT(ProgressLog::take().size(), 40u);
+        }
+    }
+}
+
 // A link that is not open makes every wait fail at once: no hang, no crash.
 TEST(Xmodem, ClosedLinkFailsQuickly)
 {
     CConnectCom closed;
     Bytes buffer(64);
     EXPECT_EQ(Xmodem(&closed).send(pattern(10), nullptr), kXmodemNoStart);
-    EXPECT_EQ(Xmodem(&closed).receive(buffer, nullptr), kXmodemNoStart);
+    EXPECT_EQ(Xmodem(&closed).receive(buffer, nullptr), kXmodemLinkLost); // its first "C" is refused
     EXPECT_EQ(XmodemSend(nullptr, nullptr, 0, nullptr), kXmodemNoStart);
 }
 

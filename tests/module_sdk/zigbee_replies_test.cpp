@@ -118,7 +118,8 @@ TEST_F(ZigbeeScripted, NearbyNetworkSearchFailsWhenTheChannelCannotBeSwitched)
         std::vector<Bytes> replies;
     };
     const Case cases[] = {
-        { "switch refused", { {} } },
+        // A refused switch may still have gone through: it is undone too.
+        { "switch refused", { {}, {} } },
         { "switch back refused", { kChannelSet, oneNetwork, {} } },
     };
     for (const Case& c : cases) {
@@ -127,7 +128,7 @@ TEST_F(ZigbeeScripted, NearbyNetworkSearchFailsWhenTheChannelCannotBeSwitched)
         EXPECT_EQ(exchange(c.replies, [&] { return remote.SearchNearNetwork(0x0001, 10); }), -1);
         EXPECT_EQ(lastError(), QVWL_ERR_COMMUNICATION);
         EXPECT_EQ(m_requests.front(), channelRequest(kRemoteChannel));
-        EXPECT_EQ(m_requests.back(), channelRequest(c.replies.size() > 1 ? kLocalChannel : kRemoteChannel));
+        EXPECT_EQ(m_requests.back(), channelRequest(kLocalChannel));
     }
 }
 
