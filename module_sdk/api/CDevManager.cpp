@@ -1,8 +1,12 @@
 #include "api/CDevManager.h"
 
+#include "api/LastError.h"
 #include "device/CCommonProtocolDev.h"
 #include "device/CLoRaDev.h"
 #include "device/CZigbeeDev.h"
+#include "platform/program_dir.h"
+
+#include <cstdio>
 
 namespace radiocore {
 
@@ -39,6 +43,25 @@ CDevManager::~CDevManager()
     // Devices may still talk to the link while they go; the link goes last.
     m_devices.clear();
     m_transport.reset();
+}
+
+std::shared_ptr<const DescriptorTree> CDevManager::descriptorFile(const char* fileName)
+{
+    auto known = m_descriptorFiles.find(fileName);
+    if (known != m_descriptorFiles.end())
+        return known->second;
+    auto tree = std::make_shared<DescriptorTree>();
+    std::string error;
+    std::shared_ptr<const DescriptorTree> usable;
+    if (tree->load(platform::joinPath(m_dataDir, fileName), &error)) {
+        usable = std::move(tree);
+    } else {
+        // Said at once, not first as a failed read of some module much later.
+        std::fprintf(stderr, "RadioCore: %s: module settings of this family cannot be shown\n", error.c_str());
+        setLastError(QVWL_ERR_XML_PARSE);
+    }
+    m_descriptorFiles.emplace(fileName, usable);
+    return usable;
 }
 
 CDevice* CDevManager::localDevice(int type)

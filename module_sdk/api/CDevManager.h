@@ -25,7 +25,7 @@ public:
     CDevice* localDevice(int type) override;
     int allocateRemoteHandle() override { return m_nextRemoteHandle++; }
     bool isAddressTaken(uint16_t address, uint8_t channel, const CDevice* except) const override;
-    std::string dataDirectory() const override { return m_dataDir; }
+    std::shared_ptr<const DescriptorTree> descriptorFile(const char* fileName) override;
     StopSignal& stopSignal() override { return m_stop; }
 
     // Link.
@@ -45,6 +45,7 @@ private:
     std::unique_ptr<ICommunicate> m_transport;
     std::map<int, std::unique_ptr<CDevice>> m_devices;
     std::vector<int> m_searched;
+    std::map<std::string, std::shared_ptr<const DescriptorTree>> m_descriptorFiles;
     int m_nextRemoteHandle = kFirstRemoteHandle;
     StopSignal m_stop;
 };

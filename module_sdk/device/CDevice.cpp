@@ -1,7 +1,6 @@
 #include "device/CDevice.h"
 
 #include "device/TemporaryChanges.h"
-#include "platform/program_dir.h"
 #include "transport/ICommunicate.h"
 
 namespace radiocore {
@@ -41,9 +40,7 @@ int CDevice::onThisModule(const std::function<int()>& body, int failure)
 
 void CDevice::loadDescriptorFile(const char* fileName)
 {
-    std::string path = platform::joinPath(m_host.dataDirectory(), fileName);
-    if (!LoadDescriptors(path))
-        diagnostic("descriptor file unusable: %s\n", descriptorError().c_str());
+    UseDescriptors(m_host.descriptorFile(fileName));
 }
 
 int CDevice::SetAdHocNetwork(const AdHocParam&)

@@ -37,8 +37,9 @@ public:
     virtual int allocateRemoteHandle() = 0;
     // True when a registered device other than `except` has this address and channel.
     virtual bool isAddressTaken(uint16_t address, uint8_t channel, const CDevice* except) const = 0;
-    // Folder of the descriptor files.
-    virtual std::string dataDirectory() const = 0;
+    // The descriptors of a file of the data folder, read once and shared by the
+    // devices of a family; null when the file is unusable (said when first read).
+    virtual std::shared_ptr<const DescriptorTree> descriptorFile(const char* fileName) = 0;
     // The stop another thread may ask for during a search, topology or transfer.
     virtual StopSignal& stopSignal() = 0;
 };
@@ -126,7 +127,7 @@ protected:
     // The same for an exchange with this module: a remote module's setting, the
     // local module as it is for the local module.
     int onThisModule(const std::function<int()>& body, int failure = 0);
-    // Reads the family's descriptor file from the data folder.
+    // Takes the family's descriptor file of the data folder.
     void loadDescriptorFile(const char* fileName);
 
 private:

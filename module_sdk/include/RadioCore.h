@@ -24,6 +24,11 @@
  *   as it was: an operation the device family does not have, and an operation by
  *   device type for a type other than ZigBee and LoRa.
  *
+ * Descriptor files
+ *   ZigBeeCfg.xml and LoRaCfg.xml, beside the program, describe how settings are shown.
+ *   One that cannot be used is reported on standard error when the library loads, and
+ *   the last error then starts at 12; configuration reads of that family fail with 12.
+ *
  * Threads
  *   Every call runs synchronously on the caller's thread; the caller serialises them.
  *   The only call allowed from another thread while one runs is QVWL_StopGetTopology.

@@ -230,7 +230,7 @@ void copyText(char* field, size_t fieldSize, std::string_view text)
 bool CPropertyFactory::LoadDescriptors(const std::string& path)
 {
     m_descriptorError.clear();
-    auto tree = std::make_unique<DescriptorTree>();
+    auto tree = std::make_shared<DescriptorTree>();
     if (!tree->load(path, &m_descriptorError)) {
         m_tree.reset();
         return false;

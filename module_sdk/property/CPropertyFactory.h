@@ -25,6 +25,9 @@ public:
 
     // Reads a descriptor file (and its chain); false leaves no descriptors.
     bool LoadDescriptors(const std::string& path);
+    // Uses descriptors read before (the devices of one family share them).
+    void UseDescriptors(std::shared_ptr<const DescriptorTree> tree) { m_tree = std::move(tree); }
+    const std::shared_ptr<const DescriptorTree>& descriptors() const { return m_tree; }
     const Descriptor* FindDescriptor(std::string_view name) const;
 
     // Fills `item` from the bytes of one setting. Never reads beyond raw.size();
@@ -50,7 +53,7 @@ public:
     const std::string& descriptorError() const { return m_descriptorError; }
 
 private:
-    std::unique_ptr<const DescriptorTree> m_tree;
+    std::shared_ptr<const DescriptorTree> m_tree;
     std::map<int, PropertyItem> m_properties;
     std::string m_descriptorError;
 };

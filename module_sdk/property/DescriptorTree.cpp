@@ -74,41 +74,68 @@ DescriptorItem makeItem(const pugi::xml_node& element, const std::string& parent
     return item;
 }
 
-void walkChildren(const pugi::xml_node& element, DescriptorItem& parent);
+// An element whose children are still to be made into items: walked (rule of
+// plain elements) or parsed as a property element.
+struct PendingElement {
+    pugi::xml_node element;
+    DescriptorItem* item;
+    bool property;
+    size_t depth;
+};
 
-// A property element: its "meta" gives the descriptor; children with a "case"
-// attribute become sub-items with their own paths.
-void parseProperty(const pugi::xml_node& element, DescriptorItem& item)
+bool isElement(const pugi::xml_node& node)
 {
-    for (pugi::xml_node child : element.children()) {
-        if (child.type() != pugi::node_element)
+    return node.type() == pugi::node_element;
+}
+
+// Makes the items of one element's children. The item's child list is complete
+// before the children are queued, so the pointers queued stay valid.
+void expand(const PendingElement& p, std::vector<PendingElement>& queue)
+{
+    std::vector<bool> property;
+    for (pugi::xml_node child : p.element.children()) {
+        if (!isElement(child))
             continue;
-        if (std::string_view(child.name()) == "meta") {
-            item.descriptor = parseMeta(child);
-        } else if (*child.attribute("case").value() != '\0') {
-            DescriptorItem sub = makeItem(child, item.path);
-            if (pugi::xml_node value = lastValueChild(child))
-                sub.text = value.text().get();
-            walkChildren(child, sub);
-            item.children.push_back(std::move(sub));
+        if (p.property && std::string_view(child.name()) == "meta") {
+            p.item->descriptor = parseMeta(child);
+            continue;
         }
+        // A property element keeps only its children with a "case" attribute.
+        if (p.property && *child.attribute("case").value() == '\0')
+            continue;
+        DescriptorItem item = makeItem(child, p.item->path);
+        pugi::xml_node value = lastValueChild(child);
+        if (value)
+            item.text = value.text().get();
+        property.push_back(value && !p.property);
+        p.item->children.push_back(std::move(item));
+    }
+    size_t k = 0;
+    for (pugi::xml_node child : p.element.children()) {
+        if (!isElement(child) || (p.property && std::string_view(child.name()) == "meta")
+            || (p.property && *child.attribute("case").value() == '\0'))
+            continue;
+        queue.push_back({ child, &p.item->children[k], property[k], p.depth + 1 });
+        ++k;
     }
 }
 
-void walkChildren(const pugi::xml_node& element, DescriptorItem& parent)
+// Builds the items under the document element without recursion, so that a
+// file of deeply nested elements cannot exhaust the stack.
+bool buildItems(const pugi::xml_node& config, DescriptorItem& root, std::string* error)
 {
-    for (pugi::xml_node child : element.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        DescriptorItem item = makeItem(child, parent.path);
-        if (pugi::xml_node value = lastValueChild(child)) {
-            item.text = value.text().get();
-            parseProperty(child, item);
-        } else {
-            walkChildren(child, item);
+    std::vector<PendingElement> queue { { config, &root, false, 1 } };
+    while (!queue.empty()) {
+        PendingElement p = queue.back();
+        queue.pop_back();
+        if (p.depth > DescriptorTree::kMaxDepth) {
+            if (error)
+                *error = "elements nested more than " + std::to_string(DescriptorTree::kMaxDepth) + " levels deep";
+            return false;
         }
-        parent.children.push_back(std::move(item));
+        expand(p, queue);
     }
+    return true;
 }
 
 std::string canonical(const std::string& path)
@@ -162,7 +189,13 @@ bool DescriptorTree::load(const std::string& path, std::string* error)
     }
 
     auto root = std::make_unique<DescriptorItem>(makeItem(config, ""));
-    walkChildren(config, *root);
+    std::string shape;
+    if (!buildItems(config, *root, &shape)) {
+        if (error)
+            *error = path + ": " + shape;
+        m_documents.clear();
+        return false;
+    }
     m_documents.push_back(std::move(doc));
     m_root = std::move(root);
     index(*m_root);
@@ -195,11 +228,18 @@ bool DescriptorTree::loadChain(
     return loadChain(resolveRelative(path, next), attribute, seen, error);
 }
 
-void DescriptorTree::index(const DescriptorItem& item)
+void DescriptorTree::index(const DescriptorItem& root)
 {
-    m_byPath.emplace(item.path, &item);
-    for (const auto& child : item.children)
-        index(child);
+    // Depth first, parents before children and children in order: the first
+    // item of a path is the one a lookup finds.
+    std::vector<const DescriptorItem*> pending { &root };
+    while (!pending.empty()) {
+        const DescriptorItem* item = pending.back();
+        pending.pop_back();
+        m_byPath.emplace(item->path, item);
+        for (auto child = item->children.rbegin(); child != item->children.rend(); ++child)
+            pending.push_back(&*child);
+    }
 }
 
 const DescriptorItem* DescriptorTree::findItem(std::string_view path) const

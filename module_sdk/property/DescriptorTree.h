@@ -48,6 +48,9 @@ struct DescriptorItem {
 // files it chains. Empty when any file of the chain failed to load.
 class DescriptorTree {
 public:
+    // Real files nest about four levels; deeper files are refused.
+    static constexpr size_t kMaxDepth = 32;
+
     DescriptorTree();
     ~DescriptorTree();
     DescriptorTree(const DescriptorTree&) = delete;

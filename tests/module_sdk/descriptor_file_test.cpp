@@ -54,6 +54,45 @@ TEST(DescriptorChain, LocaleAndIncludeFilesMustLoad)
     }
 }
 
+TEST(DescriptorChain, DeeplyNestedFilesAreRefusedNotFollowed)
+{
+    // Nested elements under a property element and under plain elements: up to
+    // the depth limit they load; a file of thousands of levels (tens of KB) is
+    // refused at once, without exhausting the stack or memory.
+    auto nested = [](size_t levels, bool underProperty) {
+        std::string open, close;
+        for (size_t i = 0; i < levels; ++i) {
+            open += underProperty ? "<c case=\"1\">" : "<a>";
+            close += underProperty ? "</c>" : "</a>";
+        }
+        std::string inner = open + close;
+        if (underProperty)
+            inner = "<Channel><value>11</value><meta><type>uint8</type></meta>" + inner + "</Channel>";
+        return "<config><basic><Channel><value>11</value><meta><type>uint8</type></meta></Channel>" + inner
+            + "</basic></config>";
+    };
+    const struct {
+        size_t levels;
+        bool underProperty;
+        bool ok;
+    } cases[] = {
+        { DescriptorTree::kMaxDepth - 2, false, true },
+        { DescriptorTree::kMaxDepth - 3, true, true },
+        { DescriptorTree::kMaxDepth - 1, false, false },
+        { 20000, false, false },
+        { 20000, true, false },
+    };
+    XmlFixtureDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.levels) + (c.underProperty ? " under a property" : ""));
+        CPropertyFactory factory;
+        EXPECT_EQ(factory.LoadDescriptors(dir.write("deep.xml", nested(c.levels, c.underProperty))), c.ok);
+        EXPECT_EQ(factory.FindDescriptor("Channel") != nullptr, c.ok);
+        if (!c.ok)
+            EXPECT_NE(factory.descriptorError().find("nested"), std::string::npos) << factory.descriptorError();
+    }
+}
+
 TEST(DescriptorChain, BrokenMainFilesLeaveTheTreeEmpty)
 {
     XmlFixtureDir dir;

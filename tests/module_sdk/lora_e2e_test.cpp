@@ -160,6 +160,23 @@ TEST_F(LoRaNetwork, RemoteLoadAndWriteGoThroughTheOldChannel)
     EXPECT_TRUE(contains(received(from), "DE DF EF D1 1F 05"));
 }
 
+TEST_F(LoRaNetwork, ARadioSwitchThatFailsPartWayIsUndone)
+{
+    // The module takes the switch but its answer is lost: the operation fails,
+    // and the local module is still set back to its own channel and air rate.
+    int far = farNode();
+    fault("silence:D1:once");
+    size_t from = mark();
+    EXPECT_EQ(QVWL_LoadInfo(far), 0);
+    EXPECT_EQ(QVWL_GetLastError(), QVWL_ERR_COMMUNICATION);
+    EXPECT_EQ(only(received(from), { "DE DF EF D1", "AB BC CD D2" }),
+        (std::vector<std::string> { kSwitchTo30, kSwitchBack }));
+    Json::Value now = state();
+    EXPECT_EQ(now["currentChannel"].asInt(), 23);
+    EXPECT_EQ(now["currentAirRate"].asInt(), 2);
+    ASSERT_EQ(QVWL_LoadInfo(far), 1) << QVWL_GetLastError();
+}
+
 TEST_F(LoRaNetwork, ManualAddRefusesDuplicates)
 {
     int handle = QVWL_ManualAddRemoteDev(QVWL_DEV_LORA, 0x0003, 23, 2);
