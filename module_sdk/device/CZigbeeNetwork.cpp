@@ -2,8 +2,8 @@
 // routes and data, nearby networks, signal strength, topology).
 #include "api/LastError.h"
 #include "device/CZigbeeDev.h"
-#include "platform/clock.h"
 #include "property/PropertyIds.h"
+#include "protocol/Clock.h"
 #include "protocol/ZigbeeReplies.h"
 
 #include <algorithm>
@@ -536,14 +536,14 @@ int CZigbeeDev::TopologyByBroadcast(TopologyNode* nodes, int capacity, int idleT
     if (!x.send(buildExtensionFrame(kExtTopology, all)))
         return 0;
     Exchange::pause(100);
-    uint64_t lastReport = platform::monotonicMs();
+    uint64_t lastReport = protocolClock().nowMs();
     int filled = 0;
     while (!operation.stopped() && filled < capacity
-        && platform::monotonicMs() - lastReport < static_cast<uint64_t>(std::max(idleTimeoutMs, 0))) {
+        && protocolClock().nowMs() - lastReport < static_cast<uint64_t>(std::max(idleTimeoutMs, 0))) {
         Bytes chunk = x.read(1024, 200);
         std::vector<TopologyNode> reports = parseTopologyReports(chunk);
         if (!reports.empty())
-            lastReport = platform::monotonicMs();
+            lastReport = protocolClock().nowMs();
         for (const TopologyNode& node : reports) {
             if (filled >= capacity)
                 break;
@@ -565,8 +565,8 @@ int CZigbeeDev::TopologyByAddress(uint16_t address, TopologyNode* node, int time
     if (!x.send(buildExtensionFrame(kExtTopology, body)))
         return 0;
     Exchange::pause(100);
-    uint64_t start = platform::monotonicMs();
-    while (!operation.stopped() && platform::monotonicMs() - start < static_cast<uint64_t>(std::max(timeoutMs, 0))) {
+    uint64_t start = protocolClock().nowMs();
+    while (!operation.stopped() && protocolClock().nowMs() - start < static_cast<uint64_t>(std::max(timeoutMs, 0))) {
         for (const TopologyNode& report : parseTopologyReports(x.read(1024, 200))) {
             if (report.address == address) {
                 *node = report;

@@ -1,7 +1,7 @@
 #include "protocol/Exchange.h"
 
 #include "api/LastError.h"
-#include "platform/clock.h"
+#include "protocol/Clock.h"
 #include "protocol/ZigbeeReplies.h"
 #include "transport/ICommunicate.h"
 
@@ -43,9 +43,9 @@ std::optional<Bytes> Exchange::readUntil(
     // A module that keeps sending other data would keep the reads going for
     // ever: the whole exchange ends after a few reply time-outs.
     const uint64_t window = static_cast<uint64_t>(timeoutMs) * kRereadTimeouts;
-    const uint64_t start = platform::monotonicMs();
+    const uint64_t start = protocolClock().nowMs();
     for (;;) {
-        uint64_t elapsed = platform::monotonicMs() - start;
+        uint64_t elapsed = protocolClock().nowMs() - start;
         if (elapsed >= window)
             return std::nullopt;
         Bytes reply = read(capacity, static_cast<uint32_t>(std::min<uint64_t>(timeoutMs, window - elapsed)));
@@ -58,9 +58,9 @@ std::optional<Bytes> Exchange::readUntil(
 
 std::optional<Bytes> Exchange::zigbeeRecvConfig(uint8_t command)
 {
-    uint64_t start = platform::monotonicMs();
+    uint64_t start = protocolClock().nowMs();
     for (;;) {
-        uint64_t elapsed = platform::monotonicMs() - start;
+        uint64_t elapsed = protocolClock().nowMs() - start;
         if (elapsed >= kConfigWaitMs)
             return std::nullopt;
         Bytes chunk = read(kConfigChunk, static_cast<uint32_t>(kConfigWaitMs - elapsed));
@@ -96,17 +96,17 @@ uint32_t Exchange::defaultTimeoutMs() const
 
 void Exchange::pause(uint32_t ms)
 {
-    platform::sleepMs(ms);
+    protocolClock().sleepMs(ms);
 }
 
 bool Exchange::pauseUnlessStopped(uint32_t ms, const StopSignal& stop)
 {
     constexpr uint64_t kSliceMs = 10;
-    const uint64_t end = platform::monotonicMs() + ms;
-    for (uint64_t now = platform::monotonicMs(); now < end; now = platform::monotonicMs()) {
+    const uint64_t end = protocolClock().nowMs() + ms;
+    for (uint64_t now = protocolClock().nowMs(); now < end; now = protocolClock().nowMs()) {
         if (stop.requested())
             return false;
-        platform::sleepMs(static_cast<uint32_t>(std::min(end - now, kSliceMs)));
+        protocolClock().sleepMs(static_cast<uint32_t>(std::min(end - now, kSliceMs)));
     }
     return !stop.requested();
 }

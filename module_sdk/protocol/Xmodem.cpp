@@ -1,7 +1,7 @@
 #include "protocol/Xmodem.h"
 
 #include "api/LastError.h"
-#include "platform/clock.h"
+#include "protocol/Clock.h"
 #include "transport/ICommunicate.h"
 
 #include <algorithm>
@@ -387,7 +387,7 @@ int Xmodem::receiveLimit(const Reception& r) const
         return kXmodemStopped;
     // A sender that goes on past the room it was given (beyond the padding of
     // one long block) or for far too long would otherwise be taken for ever.
-    if (r.delivered > r.buffer.size() + kLongBlockSize || platform::monotonicMs() >= r.deadline)
+    if (r.delivered > r.buffer.size() + kLongBlockSize || protocolClock().nowMs() >= r.deadline)
         return kXmodemOverrun;
     return 0;
 }
@@ -400,7 +400,7 @@ int Xmodem::receive(std::span<uint8_t> buffer, ProgressCallback progress)
         return result;
     Reception r { buffer, progress };
     const uint64_t blocks = buffer.size() / kBlockSize + 1;
-    r.deadline = platform::monotonicMs() + m_timings.receiveBaseMs + blocks * m_timings.receivePerBlockMs;
+    r.deadline = protocolClock().nowMs() + m_timings.receiveBaseMs + blocks * m_timings.receivePerBlockMs;
     for (;;) {
         if (header == Header::kEnd || header == Header::kCancel) {
             writeByte(kAck);

@@ -88,8 +88,9 @@ TEST(DescriptorChain, DeeplyNestedFilesAreRefusedNotFollowed)
         CPropertyFactory factory;
         EXPECT_EQ(factory.LoadDescriptors(dir.write("deep.xml", nested(c.levels, c.underProperty))), c.ok);
         EXPECT_EQ(factory.FindDescriptor("Channel") != nullptr, c.ok);
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_NE(factory.descriptorError().find("nested"), std::string::npos) << factory.descriptorError();
+        }
     }
 }
 

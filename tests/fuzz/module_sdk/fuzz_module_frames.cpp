@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CommonFrameParse frame = parseCommonFrame(bytes);
     if (frame.ok() && frame.length > size)
         __builtin_trap();
-    for (uint8_t command : {0xD1, 0xD5, 0xD6}) {
+    for (uint8_t command : { 0xD1, 0xD5, 0xD6 }) {
         auto match = findZigbeeReply(bytes, command);
         if (match && match->offset + match->length > size)
             __builtin_trap();
