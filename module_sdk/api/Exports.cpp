@@ -427,6 +427,9 @@ QVWL_API int QVWL_GetPasswordEnable(int handle, int* enable)
         if (!given(enable))
             return 0;
         *enable = d.passwordEnabled() ? 1 : 0;
+        // The load could not read the switch: "off" would be a guess.
+        if (!require(d.passwordKnown(), QVWL_ERR_COMMUNICATION))
+            return 0;
         return 1;
     });
 }

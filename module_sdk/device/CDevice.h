@@ -57,7 +57,19 @@ public:
     bool isLoaded() const { return m_loaded; }
     void setLoaded(bool loaded) { m_loaded = loaded; }
     bool passwordEnabled() const { return m_passwordEnabled; }
-    void setPasswordEnabled(bool enabled) { m_passwordEnabled = enabled; }
+    void setPasswordEnabled(bool enabled)
+    {
+        m_passwordEnabled = enabled;
+        m_passwordKnown = true;
+    }
+    // The module did not say whether its password protection is on: the flag
+    // reads off, and QVWL_GetPasswordEnable says it is unknown.
+    void setPasswordUnknown()
+    {
+        m_passwordEnabled = false;
+        m_passwordKnown = false;
+    }
+    bool passwordKnown() const { return m_passwordKnown; }
 
     // Operations every family implements.
     virtual int LoadConfig() = 0;
@@ -136,6 +148,7 @@ private:
     bool m_remote;
     bool m_loaded = false;
     bool m_passwordEnabled = false;
+    bool m_passwordKnown = true;
 };
 
 } // namespace radiocore

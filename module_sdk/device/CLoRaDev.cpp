@@ -253,7 +253,10 @@ int CLoRaDev::LoadConfig()
         }
         const uint8_t readForm[2] = { 0x00, 0x00 };
         std::optional<Bytes> password = request(addressed(kCmdPassword, readForm), kCmdPassword, 100);
-        setPasswordEnabled(password && password->size() >= 8 && (*password)[7] == 0x00 && (*password)[6] != 0);
+        if (password && password->size() >= 8 && (*password)[7] == 0x00)
+            setPasswordEnabled((*password)[6] != 0);
+        else
+            setPasswordUnknown();
         setLoaded(true);
         return 1;
     });

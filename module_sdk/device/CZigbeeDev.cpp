@@ -258,7 +258,7 @@ bool CZigbeeDev::readPasswordSwitch()
         setPasswordEnabled(reply[6] != 0);
         return true;
     }
-    setPasswordEnabled(false);
+    setPasswordUnknown();
     setLastError(QVWL_ERR_COMMUNICATION);
     return false;
 }

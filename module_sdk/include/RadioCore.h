@@ -274,7 +274,10 @@ QVWL_API int QVWL_GetRecvWithSrcAddr(int handle, int* enable);
 QVWL_API int QVWL_SetSendWithDestAddr(int handle, int enable);
 QVWL_API int QVWL_GetSendWithDestAddr(int handle, int* enable);
 QVWL_API int QVWL_SetPasswordEnable(int handle, int enable);
-QVWL_API int QVWL_GetPasswordEnable(int handle, int* enable); /* cached, no traffic */
+/* The switch cached by the last QVWL_LoadInfo or QVWL_SetPasswordEnable (no traffic).
+ * When the load could not read it (the load itself still succeeds, leaving error 5),
+ * the state is unknown: *enable is 0 and the call fails with error 5. */
+QVWL_API int QVWL_GetPasswordEnable(int handle, int* enable);
 QVWL_API int QVWL_Login(int handle, const char* password);
 QVWL_API int QVWL_GetLogined(int handle, int* logined);
 /* Returns the number of networks found, or -1. */

@@ -251,16 +251,18 @@ TEST(SerialLink, SingleByteReadsDoNotWaitForTheEndOfAChunk)
 {
     testsupport::PtyPair pty;
     ConnectParam p = serialParams(pty.slavePath(), 115200, 8, QVWL_PARITY_NONE, QVWL_STOPBITS_ONE);
-    p.serial.charTimeoutMs = 1000; // a chunk ends only after a long quiet time
+    // A chunk ends only after a long quiet time: a single-byte read that waited
+    // for its end would come back empty.
+    p.serial.charTimeoutMs = 10000;
+    p.serial.timeoutMs = 10000;
     CConnectCom link;
     ASSERT_EQ(link.Open(&p), 1);
     ASSERT_TRUE(pty.writeMaster({ 0x06, 0x15 }));
-    uint64_t start = platform::monotonicMs();
-    EXPECT_EQ(readChunk(link, 1, 800), Bytes { 0x06 });
-    EXPECT_LT(platform::monotonicMs() - start, 600u);
-    // A whole-chunk read still waits for the quiet time and gets the rest.
+    EXPECT_EQ(readChunk(link, 1, 5000), Bytes { 0x06 });
+    EXPECT_EQ(readChunk(link, 1, 5000), Bytes { 0x15 });
+    // A whole-chunk read still waits for the chunk to end.
+    ASSERT_TRUE(pty.writeMaster({ 0x07 }));
     EXPECT_TRUE(readChunk(link, 16, 100).empty());
-    EXPECT_EQ(readChunk(link, 16, 2000), Bytes { 0x15 });
 }
 
 TEST(SerialLink, ALineThatNeverGoesQuietIsStillDelivered)
@@ -288,13 +290,15 @@ TEST(SerialExchange, ReReadingGivesUpWhileAModuleKeepsTalking)
     p.serial.timeoutMs = 200;
     CConnectCom link;
     ASSERT_EQ(link.Open(&p), 1);
-    ChattyModule device(pty, { 0xA5, 0x03, 0xEE, 0x5A }, 200, 50);
+    // The chatter goes on until the test ends: the exchange returning at all
+    // shows it gave up (the bound only catches a window far too long).
+    ChattyModule device(pty, { 0xA5, 0x03, 0xEE, 0x5A }, 1000000, 50);
     uint64_t start = platform::monotonicMs();
     auto reply = Exchange(&link).readUntil(1024, 200, [](const Bytes&) { return false; });
     uint64_t elapsed = platform::monotonicMs() - start;
     device.stop();
     EXPECT_FALSE(reply);
-    EXPECT_LT(elapsed, 2000u);
+    EXPECT_LT(elapsed, 10000u);
 }
 
 TEST_F(SerialLinkTest, AReplyFollowingAWriteAtOnceIsKept)
@@ -326,11 +330,17 @@ TEST_F(SerialLinkTest, ClosedLinkFailsWithNotConnected)
     EXPECT_EQ(lastError(), QVWL_ERR_DEV_NOT_CONNECT);
 }
 
-TEST_F(SerialLinkTest, CloseIsPromptWhileTheReaderWaits)
+TEST(SerialLink, CloseIsPromptWhileTheReaderWaits)
 {
+    // The reader waits up to a minute for data: Close must not wait it out.
+    testsupport::PtyPair pty;
+    ConnectParam p = serialParams(pty.slavePath(), 115200, 8, QVWL_PARITY_NONE, QVWL_STOPBITS_ONE);
+    p.serial.timeoutMs = 60000;
+    CConnectCom link;
+    ASSERT_EQ(link.Open(&p), 1);
     uint64_t start = platform::monotonicMs();
-    m_link.Close();
-    EXPECT_LT(platform::monotonicMs() - start, 300u);
+    link.Close();
+    EXPECT_LT(platform::monotonicMs() - start, 20000u);
 }
 
 namespace {

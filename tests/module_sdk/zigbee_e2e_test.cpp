@@ -233,6 +233,16 @@ TEST_F(ZigbeeDefault, PasswordSwitchAndLogin)
     ASSERT_EQ(QVWL_LoadInfo(kLocal), 1);
     ASSERT_EQ(QVWL_GetPasswordEnable(kLocal, &flag), 1);
     EXPECT_EQ(flag, 0);
+
+    // A load whose switch query goes unanswered still loads, and the switch is
+    // unknown rather than off.
+    fault("silence:DE:once");
+    ASSERT_EQ(QVWL_LoadInfo(kLocal), 1);
+    EXPECT_EQ(QVWL_GetLastError(), QVWL_ERR_COMMUNICATION);
+    EXPECT_EQ(QVWL_GetPasswordEnable(kLocal, &flag), 0);
+    EXPECT_EQ(QVWL_GetLastError(), QVWL_ERR_COMMUNICATION);
+    ASSERT_EQ(QVWL_LoadInfo(kLocal), 1);
+    EXPECT_EQ(QVWL_GetPasswordEnable(kLocal, &flag), 1);
 }
 
 TEST_F(ZigbeeDefault, KeysGroupsAndLists)
@@ -325,17 +335,28 @@ TEST_F(ZigbeeDefault, TopologyByBroadcastAndByAddress)
 
 TEST_F(ZigbeeDefault, TopologyStopsWhenAskedFromAnotherThread)
 {
+    // Asked while the search waits for a node that never answers: the stop is
+    // asked once radiosim has the request, and the search ends long before its
+    // minute is up. Asked before the search starts: it is not lost.
     static TopologyNode nodes[16];
-    int count = 0;
-    uint64_t start = platform::monotonicMs();
-    std::thread stopper([] {
-        platform::sleepMs(300);
-        QVWL_StopGetTopology();
-    });
-    // An idle time-out far longer than the test: only the stop ends the search.
-    ASSERT_EQ(QVWL_SearchTopologyByAddr(0x0999, nodes, 60000, &count), 1);
-    stopper.join();
-    EXPECT_LT(platform::monotonicMs() - start, 5000u);
+    for (bool before : { false, true }) {
+        SCOPED_TRACE(before ? "before the search" : "during the search");
+        size_t from = mark();
+        std::thread stopper([&] {
+            if (!before)
+                m_sim.waitForLine("rx DE DF EF F5 09 99", 30000, nullptr, from);
+            QVWL_StopGetTopology();
+        });
+        if (before)
+            stopper.join();
+        int status = 0;
+        uint64_t start = platform::monotonicMs();
+        ASSERT_EQ(QVWL_SearchTopologyByAddr(0x0999, nodes, 60000, &status), 1);
+        EXPECT_LT(platform::monotonicMs() - start, 30000u);
+        EXPECT_EQ(status, 1);
+        if (!before)
+            stopper.join();
+    }
 }
 
 TEST_F(RadioSimTest, QornetRoutesAndData)
