@@ -71,6 +71,18 @@ ConnectParam serialParams(const std::string& path, int baud, int dataBits, int p
     return testsupport::serialConnectParam(path, 500, 20, baud, dataBits, parity, stopBits);
 }
 
+// Opens the link on the pseudo-terminal at 115200 8N1 with these read and
+// quiet times (0: the usual ones).
+void openOn(CConnectCom& link, testsupport::PtyPair& pty, int32_t timeoutMs, int32_t charTimeoutMs = 0)
+{
+    ConnectParam p = serialParams(pty.slavePath(), 115200, 8, QVWL_PARITY_NONE, QVWL_STOPBITS_ONE);
+    if (timeoutMs)
+        p.serial.timeoutMs = timeoutMs;
+    if (charTimeoutMs)
+        p.serial.charTimeoutMs = charTimeoutMs;
+    ASSERT_EQ(link.Open(&p), 1);
+}
+
 Bytes readChunk(ICommunicate& link, uint32_t capacity, uint32_t timeoutMs)
 {
     Bytes buf(capacity);
@@ -249,14 +261,11 @@ TEST_F(SerialLinkTest, QueueKeepsTheNewestHundredChunks)
 
 TEST(SerialLink, SingleByteReadsDoNotWaitForTheEndOfAChunk)
 {
-    testsupport::PtyPair pty;
-    ConnectParam p = serialParams(pty.slavePath(), 115200, 8, QVWL_PARITY_NONE, QVWL_STOPBITS_ONE);
     // A chunk ends only after a long quiet time: a single-byte read that waited
     // for its end would come back empty.
-    p.serial.charTimeoutMs = 10000;
-    p.serial.timeoutMs = 10000;
+    testsupport::PtyPair pty;
     CConnectCom link;
-    ASSERT_EQ(link.Open(&p), 1);
+    openOn(link, pty, 10000, 10000);
     ASSERT_TRUE(pty.writeMaster({ 0x06, 0x15 }));
     EXPECT_EQ(readChunk(link, 1, 5000), Bytes { 0x06 });
     EXPECT_EQ(readChunk(link, 1, 5000), Bytes { 0x15 });
@@ -270,11 +279,8 @@ TEST(SerialLink, ALineThatNeverGoesQuietIsStillDelivered)
     // A module streaming with shorter pauses than the quiet time: its bytes must
     // reach reads and the callback while the stream goes on, not only after it.
     testsupport::PtyPair pty;
-    ConnectParam p = serialParams(pty.slavePath(), 115200, 8, QVWL_PARITY_NONE, QVWL_STOPBITS_ONE);
-    p.serial.timeoutMs = 200;
-    p.serial.charTimeoutMs = 50;
     CConnectCom link;
-    ASSERT_EQ(link.Open(&p), 1);
+    openOn(link, pty, 200, 50);
     ChattyModule device(pty, { 0x55, 0xAA, 0x55, 0xAA }, 1000, 5);
     Bytes first = readChunk(link, 4096, 1500);
     device.stop();
@@ -286,10 +292,8 @@ TEST(SerialExchange, ReReadingGivesUpWhileAModuleKeepsTalking)
     // Chatter that is never the awaited reply, each piece well within the reply
     // time-out: the exchange must still end, with nothing.
     testsupport::PtyPair pty;
-    ConnectParam p = serialParams(pty.slavePath(), 115200, 8, QVWL_PARITY_NONE, QVWL_STOPBITS_ONE);
-    p.serial.timeoutMs = 200;
     CConnectCom link;
-    ASSERT_EQ(link.Open(&p), 1);
+    openOn(link, pty, 200);
     // The chatter goes on until the test ends: the exchange returning at all
     // shows it gave up (the bound only catches a window far too long).
     ChattyModule device(pty, { 0xA5, 0x03, 0xEE, 0x5A }, 1000000, 50);
@@ -334,10 +338,8 @@ TEST(SerialLink, CloseIsPromptWhileTheReaderWaits)
 {
     // The reader waits up to a minute for data: Close must not wait it out.
     testsupport::PtyPair pty;
-    ConnectParam p = serialParams(pty.slavePath(), 115200, 8, QVWL_PARITY_NONE, QVWL_STOPBITS_ONE);
-    p.serial.timeoutMs = 60000;
     CConnectCom link;
-    ASSERT_EQ(link.Open(&p), 1);
+    openOn(link, pty, 60000);
     uint64_t start = platform::monotonicMs();
     link.Close();
     EXPECT_LT(platform::monotonicMs() - start, 20000u);
