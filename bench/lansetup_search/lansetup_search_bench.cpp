@@ -1,13 +1,19 @@
-// Search scale: gatewaysim plays N gateways (default 250) answering one search sent
-// to the loopback broadcast address. Prints how many were listed and what parsing
-// one reply costs. Exits 1 when a device was lost.
+// Search scale: gatewaysim plays N gateways (default 10,000), half answering with the
+// 25-byte binary reply and half with the JSON reply, all to one search sent to the
+// loopback broadcast address. Prints how many were listed, and what taking one reply
+// costs as the list grows (it must stay flat). Exits 1 when a device was lost.
+//
+//   lansetup_search_bench [N] [search window ms]
 #include "api/DeviceManager.h"
 #include "child_process.h"
 #include "transport/Crc16Modbus.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,40 +42,58 @@ std::vector<uint8_t> jsonReply(int i)
     return frame;
 }
 
-// Microseconds per reply for the trial parse and listing of `count` distinct replies.
-double parseCost(std::vector<uint8_t> (*make)(int), int count)
+// Microseconds per reply for taking `count` distinct replies of both forms into one
+// list, measured over the last `window` replies (so the list is `count` long).
+double replyCost(int count, int window)
 {
     lansetup::DeviceManager manager;
     std::vector<std::vector<uint8_t>> replies;
     for (int i = 0; i < count; ++i)
-        replies.push_back(make(i));
+        replies.push_back(i % 2 ? jsonReply(i) : streamReply(i));
+    for (int i = 0; i < count - window; ++i)
+        manager.handleReply(replies[i].data(), replies[i].size(), false);
     auto start = Clock::now();
-    for (const auto& reply : replies)
-        manager.handleReply(reply.data(), reply.size(), false);
+    for (int i = count - window; i < count; ++i)
+        manager.handleReply(replies[i].data(), replies[i].size(), false);
     double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     if (manager.count() != count)
-        std::printf("warning: %d of %d parsed replies listed\n", manager.count(), count);
-    return micros / count;
+        std::printf("warning: %d of %d replies listed\n", manager.count(), count);
+    return micros / window;
+}
+
+std::string mixedScenario()
+{
+    std::string path = "/tmp/lansetup-search-bench-" + std::to_string(getpid()) + ".json";
+    std::ofstream out(path);
+    out << R"({"devices":[{"type":37,"mac":"02:47:53:40:00:01"},)"
+        << R"({"type":96,"mac":"02:47:53:40:00:02","reply":"json"}]})";
+    return path;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int count = argc > 1 ? std::atoi(argv[1]) : 250;
+    int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    int windowMs = argc > 2 ? std::atoi(argv[2]) : 3000;
+    for (int size : { 250, 2000, 10000 })
+        std::printf("taking one reply with %5d listed: %.1f us\n", size, replyCost(size, 250));
+
+    std::string scenario = mixedScenario();
     testsupport::ChildProcess sim;
-    if (!sim.start({ "gatewaysim", "--quiet", "--count", std::to_string(count), "--first-ip", "127.0.40.2" })
-        || !sim.waitForLine("gatewaysim ready", 10000)) {
-        std::printf("gatewaysim did not start\n");
+    bool started = sim.start({ "gatewaysim", "--quiet", "--scenario", scenario, "--count", std::to_string(count),
+                       "--first-ip", "127.1.0.2" })
+        && sim.waitForLine("gatewaysim ready", 60000);
+    std::remove(scenario.c_str());
+    if (!started) {
+        std::printf("gatewaysim did not start with %d devices\n", count);
         return 2;
     }
     lansetup::DeviceManager manager;
     auto start = Clock::now();
-    int result = manager.search(2000, "127.255.255.255");
+    int result = manager.search(windowMs, "127.255.255.255");
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("search result %d after %.3f s: %d of %d devices listed\n", result, seconds, manager.count(), count);
-    std::printf("parse and list per stream reply: %.1f us\n", parseCost(streamReply, 250));
-    std::printf("parse and list per JSON reply:   %.1f us\n", parseCost(jsonReply, 250));
     sim.stop();
     return manager.count() >= count ? 0 : 1;
 }

@@ -96,11 +96,30 @@ void DeviceManager::addFromSearch(const SearchInfo& info)
     if (!device)
         return;
     std::lock_guard lock(m_listMutex);
-    for (const auto& listed : m_devices)
-        if (listed->IsSameDevice(info))
-            return;
+    if (listedLocked(info))
+        return;
     device->ApplySearchInfo(info);
+    m_identities.insert(identityKey(device->identity()));
     m_devices.push_back(std::move(device));
+}
+
+std::string DeviceManager::identityKey(const SearchInfo& info)
+{
+    std::string key(1, static_cast<char>(info.deviceType));
+    key += info.mac;
+    key += '\0';
+    key += info.ip;
+    return key;
+}
+
+bool DeviceManager::listedLocked(const SearchInfo& info)
+{
+    if (m_identitiesStale.exchange(false)) {
+        m_identities.clear();
+        for (const auto& listed : m_devices)
+            m_identities.insert(identityKey(listed->identity()));
+    }
+    return m_identities.count(identityKey(info)) > 0;
 }
 
 int DeviceManager::count() const
@@ -123,6 +142,7 @@ void DeviceManager::clear()
     {
         std::lock_guard lock(m_listMutex);
         gone.swap(m_devices);
+        m_identitiesStale = true;
     }
 }
 
@@ -133,6 +153,7 @@ Device* DeviceManager::add(int typeCode)
         return nullptr;
     std::lock_guard lock(m_listMutex);
     m_devices.push_back(std::move(device));
+    m_identitiesStale = true;
     return m_devices.back().get();
 }
 
@@ -147,6 +168,7 @@ bool DeviceManager::remove(NX_HANDLE handle)
             return false;
         gone = std::move(*it);
         m_devices.erase(it);
+        m_identitiesStale = true;
     }
     return true;
 }
@@ -154,6 +176,7 @@ bool DeviceManager::remove(NX_HANDLE handle)
 Device* DeviceManager::find(NX_HANDLE handle) const
 {
     std::lock_guard lock(m_listMutex);
+    m_identitiesStale = true;
     for (const auto& device : m_devices)
         if (device.get() == handle)
             return device.get();

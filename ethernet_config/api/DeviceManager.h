@@ -4,9 +4,11 @@
 #include "device/Device.h"
 #include "transport/UdpClient.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace lansetup {
@@ -52,9 +54,18 @@ public:
 
 private:
     void prepareSearchTransport(const std::string& target);
+    static std::string identityKey(const SearchInfo& info);
+    // Whether a listed device already has this identity; the index makes this
+    // independent of the list's length.
+    bool listedLocked(const SearchInfo& info);
 
     mutable std::mutex m_listMutex; // guards m_devices against the stop command's thread
     std::vector<std::unique_ptr<Device>> m_devices;
+    // Identities of the listed devices (type, MAC, IP). Any export may change a
+    // device's identity (a load refreshes it), so every handle lookup marks the
+    // index stale and the next reply rebuilds it.
+    std::unordered_set<std::string> m_identities;
+    mutable std::atomic<bool> m_identitiesStale { true };
     std::unique_ptr<UdpClient> m_searchTransport;
     std::string m_searchTarget;
     std::string m_searchBind;

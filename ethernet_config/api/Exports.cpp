@@ -6,6 +6,7 @@
 #include "api/DeviceManager.h"
 #include "api/Logger.h"
 #include "api/ResultCode.h"
+#include "cloud/CloudAgentApi.h"
 
 #include <platform/clock.h>
 
@@ -15,8 +16,8 @@
 
 // The records' layout is part of the binary interface.
 static_assert(sizeof(PropertyRecord) == 576 && offsetof(PropertyRecord, value) == 64);
-static_assert(sizeof(ConnectParams) == 56 && offsetof(ConnectParams, baudRate) == 36
-              && offsetof(ConnectParams, timeoutMs) == 52);
+static_assert(
+    sizeof(ConnectParams) == 56 && offsetof(ConnectParams, baudRate) == 36 && offsetof(ConnectParams, timeoutMs) == 52);
 static_assert(sizeof(intptr_t) == sizeof(void*));
 
 using lansetup::Device;
@@ -59,9 +60,10 @@ void copyField(char* field, size_t size, const std::string& text)
     field[count] = '\0';
 }
 
-int registryCommand(int command, void* data)
+int registryCommand(int command, void* data, void* data2)
 {
     auto& manager = DeviceManager::instance();
+    auto& cloud = lansetup::CloudAgentApi::instance();
     switch (command) {
     case NX_CMD_BIND_IP:
         lansetup::setBindAddress(boundedText(static_cast<const char*>(data), kAddressTextLimit));
@@ -71,11 +73,15 @@ int registryCommand(int command, void* data)
         lansetup::setBindAddress("");
         lansetup::Logger::info("Clear bind ip.");
         return lansetup::kSuccess;
-    default:
-        // The cloud library is not bound in this build.
-        lansetup::Logger::info("Cloud Library API init failed! \n");
-        manager.setLastError(lansetup::kCloudUnavailable);
-        return lansetup::toApiResult(lansetup::kCloudUnavailable);
+    case NX_CMD_CLOUD_LOGIN: {
+        int code = data && data2 ? cloud.login(data, data2) : lansetup::kBadParameter;
+        manager.setLastError(code);
+        return code == lansetup::kSuccess ? 0 : lansetup::toApiResult(code);
+    }
+    default: {
+        int code = cloud.logout();
+        return code == lansetup::kSuccess ? 0 : lansetup::toApiResult(code);
+    }
     }
 }
 
@@ -217,16 +223,13 @@ NX_API int NX_ExecCmd(
         auto& manager = DeviceManager::instance();
         switch (command) {
         case NX_CMD_BIND_IP:
-        case NX_CMD_CLEAR_BIND_IP: return registryCommand(command, data);
+        case NX_CMD_CLEAR_BIND_IP:
+        case NX_CMD_CLOUD_LOGIN:
+        case NX_CMD_CLOUD_LOGOUT: return registryCommand(command, data, data2);
         case NX_CMD_STOP:
             lansetup::Logger::info("Try stop ...");
             manager.stop(handle);
             return 0;
-        case NX_CMD_CLOUD_LOGIN:
-            if (!data || !data2)
-                return static_cast<int>(lansetup::kBadParameter);
-            return registryCommand(command, data);
-        case NX_CMD_CLOUD_LOGOUT: return registryCommand(command, data);
         default: break;
         }
         Device* device = manager.find(handle);

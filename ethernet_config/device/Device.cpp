@@ -2,7 +2,7 @@
 
 #include "api/BindAddress.h"
 #include "api/ResultCode.h"
-#include "transport/UdpClient.h"
+#include "transport/LinkFactory.h"
 
 #include <platform/clock.h>
 
@@ -106,7 +106,7 @@ bool Device::pause(int ms) const
 std::unique_ptr<Communication> Device::makeUdpLink(uint16_t port) const
 {
     const std::string& peer = m_identity.broadcast ? std::string(kBroadcastAddress) : m_identity.ip;
-    return std::make_unique<UdpClient>(peer, port, bindAddress());
+    return linkFactory().udp(peer, port, bindAddress());
 }
 
 void Device::adoptLink(std::unique_ptr<Communication> link)
@@ -126,22 +126,28 @@ void Device::applyIdentity(const SearchInfo& info, uint16_t port)
 
 void Device::RefreshIdentity()
 {
+    // Only values the device really gave: a document without the name or a version
+    // must not blank what the search told.
+    auto given = [&](const char* name) -> const std::string* {
+        const auto* pair = m_properties.find(name);
+        return pair && !pair->second.empty() ? &pair->second : nullptr;
+    };
     auto text = [&](const char* name, std::string& target) {
-        if (const auto* pair = m_properties.find(name))
-            target = pair->second;
+        if (const auto* value = given(name))
+            target = *value;
     };
     text("IP", m_identity.ip);
-    if (const auto* pair = m_properties.find("DEV_TYPE"))
-        m_identity.deviceType = static_cast<uint8_t>(decimal(pair->second));
+    if (const auto* value = given("DEV_TYPE"))
+        m_identity.deviceType = static_cast<uint8_t>(decimal(*value));
     if (m_identity.mac.empty())
         text("MAC", m_identity.mac);
     text("FIRMWARE_VER", m_identity.firmware);
     text("HARDWARE_VER", m_identity.hardware);
     text("SERIES_NUM", m_identity.serialNumber);
-    if (const auto* pair = m_properties.find("IP_MODE"))
-        m_identity.ipMode = static_cast<uint8_t>(decimal(pair->second));
-    if (const auto* pair = m_properties.find("TCP_CFG_PORT"))
-        m_identity.tcpConfigPort = static_cast<uint16_t>(decimal(pair->second));
+    if (const auto* value = given("IP_MODE"))
+        m_identity.ipMode = static_cast<uint8_t>(decimal(*value));
+    if (const auto* value = given("TCP_CFG_PORT"))
+        m_identity.tcpConfigPort = static_cast<uint16_t>(decimal(*value));
     text("CLOUD_SN", m_identity.cloudSerialNumber);
     text("NAME", m_identity.name);
 }

@@ -48,6 +48,8 @@ public:
     const PropertyList& properties() const { return m_properties; }
     const PropertyList& modified() const { return m_modified; }
     Communication* transport() const { return m_transport.get(); }
+    // A device made for another (the cloud device's inner one) knows its type from it.
+    void setIdentityType(uint8_t type) { m_identity.deviceType = type; }
 
 protected:
     bool fail(int code);

@@ -1,7 +1,9 @@
 #include "device/DeviceFactory.h"
 
+#include "canfd/BRIXABLUE.h"
+#include "canfd/BRIXAFDN.h"
+#include "canfd/BRIXAWIFI.h"
 #include "device/CloudConfigDevice.h"
-#include "device/JsonConfigDevice.h"
 #include "stream/BRIXA_N_C_V.h"
 #include "stream/PLX_310_RA.h"
 #include "stream/PLX_310_RL.h"
@@ -17,16 +19,6 @@ template <typename T> std::unique_ptr<Device> make(uint8_t code)
     return std::make_unique<T>(code);
 }
 
-std::unique_ptr<Device> makeJson(uint8_t code)
-{
-    return std::make_unique<JsonConfigDevice>(code, JsonConfigDevice::kLeadByte);
-}
-
-std::unique_ptr<Device> makeBluetooth(uint8_t code)
-{
-    return std::make_unique<JsonConfigDevice>(code, JsonConfigDevice::kBluetoothLeadByte);
-}
-
 const struct {
     uint8_t code;
     Maker make;
@@ -34,10 +26,10 @@ const struct {
     { NX_TYPE_PLX_310_RL, make<PLX_310_RL> },
     { NX_TYPE_BEEGW_410D_V, make<PLX_310_RL> },
     { NX_TYPE_PLX_310_RA, make<PLX_310_RA> },
-    { NX_TYPE_BRIXAFDN, makeJson },
-    { NX_TYPE_BRIXAWIFI, makeJson },
-    { NX_TYPE_BRIXAFDN_400V, makeJson },
-    { NX_TYPE_BRIXABLUE, makeBluetooth },
+    { NX_TYPE_BRIXAFDN, make<BRIXAFDN> },
+    { NX_TYPE_BRIXAWIFI, make<BRIXAWIFI> },
+    { NX_TYPE_BRIXAFDN_400V, make<BRIXAFDN_400V> },
+    { NX_TYPE_BRIXABLUE, make<BRIXABLUE> },
     { NX_TYPE_BRIXA_4C_V, make<BRIXA_4C_V> },
     { NX_TYPE_BRIXA_8C_V, make<BRIXA_8C_V> },
     { NX_TYPE_BRIXA_2C_V, make<BRIXA_2C_V> },

@@ -21,4 +21,11 @@ const PropertyList::Pair* PropertyList::find(const std::string& name) const
     return it == m_pairs.end() ? nullptr : &*it;
 }
 
+void PropertyList::remove(const std::string& name)
+{
+    auto it = std::find_if(m_pairs.begin(), m_pairs.end(), [&](const Pair& pair) { return pair.first == name; });
+    if (it != m_pairs.end())
+        m_pairs.erase(it);
+}
+
 } // namespace lansetup

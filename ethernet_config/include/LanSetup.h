@@ -39,6 +39,15 @@
  *   configuration port. NX_CMD_BIND_IP makes every socket created afterwards bind its
  *   local end to one address (useful on machines with several network adapters).
  *
+ * Cloud
+ *   Cloud-managed CAN FD gateways are reached through the maker's cloud library, loaded
+ *   with dlopen("libCloudAgent.so") at the first cloud call (NX_CMD_CLOUD_LOGIN,
+ *   NX_CMD_CLOUD_LOGOUT, NX_Connect of an NX_TYPE_CLOUD device) and searched for the
+ *   usual way: LD_LIBRARY_PATH, then the folder of libLanSetup.so itself (its
+ *   RUNPATH), then the system's library folders. The load is tried once per process;
+ *   without the library, or when one of its twelve KC_ entry points is missing, every
+ *   cloud call answers NX_RESULT_CLOUD_UNAVAILABLE and everything else works as usual.
+ *
  * Log
  *   The library appends diagnostics to "LanSetup.log" in the current directory
  *   (emptied when it grows past 50,000,000 bytes). Passwords never appear in it.
@@ -126,6 +135,14 @@ typedef struct ConnectParams {
     int32_t timeoutMs; /* serial read/write time-out */
 } ConnectParams;
 
+/* Data of NX_ExecCmd command 3 of the CAN FD gateways: the device log text read by
+ * command 2 is copied into `buffer`, at most `capacity` characters (terminated only
+ * when it is shorter). */
+typedef struct NX_LogBuffer {
+    char* buffer;
+    int32_t capacity;
+} NX_LogBuffer;
+
 /* Upgrade progress: the user value given to NX_Upgrade and the progress in percent.
  * Called on the thread that called NX_Upgrade. */
 typedef void (*NX_ProgressCallback)(int userValue, float percent);
@@ -185,7 +202,9 @@ NX_API int NX_Reset(NX_HANDLE handle, const char* password);
 NX_API int NX_FactoryReset(NX_HANDLE handle, const char* password);
 
 /* Sends a firmware image (the caller keeps it). `progress` may be null. Returns 0,
- * 12 for a null or empty image, or a result code. */
+ * 12 for a null, empty or negative-length image, or a result code. CAN FD gateway
+ * images start with a 24-byte header (CD AB, the device type, the payload length
+ * and the payload's MD5) that must match, else 12 before anything is sent. */
 NX_API int NX_Upgrade(NX_HANDLE handle, const uint8_t* image, int length, const char* password,
     NX_ProgressCallback progress, int userValue);
 
@@ -196,11 +215,37 @@ NX_API int NX_Upgrade(NX_HANDLE handle, const uint8_t* image, int length, const 
  *   NX_CMD_CLEAR_BIND_IP  returns 0.
  *   NX_CMD_STOP           handle: a listed device (others are ignored); may come from a
  *                         second thread while that device's operation runs. Returns 0.
- *   NX_CMD_CLOUD_LOGIN    data: login record, data2: device list record (2 when either
- *                         is null); NX_RESULT_CLOUD_UNAVAILABLE without the cloud library.
- *   NX_CMD_CLOUD_LOGOUT   NX_RESULT_CLOUD_UNAVAILABLE without the cloud library.
+ *   NX_CMD_CLOUD_LOGIN    data: login record (516 bytes: host[128], port u16, second
+ *                         host[128], second port u16, user[128], password[128]);
+ *                         data2: device list record (42,732 bytes: header[128], count
+ *                         u32 (at most 100), then 426-byte entries); 2 when either is
+ *                         null; NX_RESULT_CLOUD_UNAVAILABLE without the cloud library.
+ *                         A listed device is used through NX_AddDevice(NX_TYPE_CLOUD)
+ *                         and NX_Connect with kind NX_CONNECT_CLOUD and its id (the
+ *                         entry's first 4 bytes) in port[0..3].
+ *   NX_CMD_CLOUD_LOGOUT   returns 0 whatever the cloud answers;
+ *                         NX_RESULT_CLOUD_UNAVAILABLE without the cloud library.
  *   anything else         needs a listed handle (else 11) and goes to the device, which
- *                         returns 11 for commands it does not know. */
+ *                         returns 11 for commands it does not know.
+ *
+ * Commands of the CAN FD gateways (the password is sent as its MD5 digest):
+ *   BRIXAFDN (96) and BRIXAFDN-400V (106)
+ *     2    reads the device log; data: int* receiving its length + 1
+ *     3    copies the log read by 2; data: NX_LogBuffer*
+ *     4    clears the device log; data: password text
+ *     5    cloud connection state; data: int* receiving it
+ *     100  (96 only) service switch; data non-null: on
+ *   BRIXAFDN-400V service commands 100 to 115: data is a text (103, 104, 113; at most
+ *     1,023 characters), an int* receiving one byte (106, 108, 110, 112), or a char
+ *     buffer with its capacity passed as data2 (115).
+ *   BRIXAWIFI (100)
+ *     100  data non-null: on;  101  production test, data non-null: on
+ *     102  state query; data: reply time-out in ms, data2: int* receiving the state
+ *   Cloud devices (238): 2 and 3 as above, through the cloud library.
+ *   BRIXABLUE (112)
+ *     7    connect a Bluetooth master; data: text, data2: reply time-out in ms,
+ *          arg1: int* receiving the answer
+ *     8    disconnect a Bluetooth master; data: text */
 NX_API int NX_ExecCmd(
     int command, NX_HANDLE handle, void* data, void* data2, intptr_t arg1, intptr_t arg2, intptr_t arg3);
 

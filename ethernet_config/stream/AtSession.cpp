@@ -3,7 +3,7 @@
 #include "api/BindAddress.h"
 #include "api/Logger.h"
 #include "api/ResultCode.h"
-#include "transport/TcpClient.h"
+#include "transport/LinkFactory.h"
 
 #include <platform/clock.h>
 
@@ -17,6 +17,7 @@ namespace {
 
 const char* const kSecretKeys[] = { "LOGIN=", "BOOTLOADER=" };
 const char kOk[] = "OK\r\n";
+const char kError[] = "ERROR\r\n";
 
 // Marks the value after each secret key, up to the end of its line.
 void markSecretValues(const char* text, size_t length, std::vector<bool>& secret)
@@ -81,6 +82,9 @@ bool AtSession::exchange(const std::string& command)
         received.append(reply, static_cast<size_t>(count));
         if (received.find(kOk) != std::string::npos)
             return true;
+        // A refusal is final: waiting out the exchange would only delay the failure.
+        if (received.find(kError) != std::string::npos)
+            return false;
     }
     return false;
 }
@@ -88,7 +92,7 @@ bool AtSession::exchange(const std::string& command)
 int AtSession::enterBootloader(const char* password)
 {
     const char* secret = password ? password : "";
-    auto link = std::make_unique<TcpClient>(m_address, m_port, bindAddress());
+    auto link = linkFactory().tcp(m_address, m_port, bindAddress());
     link->linkStopFlag(m_stop);
     link->setLogMasker([](const uint8_t* data, size_t length, std::vector<bool>& marks) {
         markSecretValues(reinterpret_cast<const char*>(data), length, marks);

@@ -3,7 +3,7 @@
 #include "api/BindAddress.h"
 #include "api/Logger.h"
 #include "api/ResultCode.h"
-#include "transport/TcpClient.h"
+#include "transport/LinkFactory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +13,7 @@ namespace lansetup {
 namespace {
 
 const char kSuccessText[] = "Firmware upgrade successful";
+const char kFailureText[] = "Firmware upgrade failed";
 
 } // namespace
 
@@ -26,7 +27,8 @@ int FirmwareUpload::run(const uint8_t* image, size_t length, NX_ProgressCallback
 {
     auto stopped = [this] { return m_stop && *m_stop; };
     Logger::info("[Upgrade] TCP connect %s:%d ... \n", m_address.c_str(), kUploadPort);
-    TcpClient client(m_address, kUploadPort, bindAddress());
+    auto link = linkFactory().tcp(m_address, kUploadPort, bindAddress());
+    Communication& client = *link;
     client.linkStopFlag(m_stop);
     if (!client.Connect()) {
         Logger::info("[Upgrade] TCP connect failed! \n");
@@ -59,6 +61,10 @@ int FirmwareUpload::run(const uint8_t* image, size_t length, NX_ProgressCallback
         received += m_lastReply;
         if (received.find(kSuccessText) != std::string::npos)
             return kSuccess;
+        if (received.find(kFailureText) != std::string::npos) {
+            m_refused = true;
+            return kResponseFailed;
+        }
     }
     return kResponseFailed;
 }

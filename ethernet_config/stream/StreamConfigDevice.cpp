@@ -289,7 +289,10 @@ bool StreamConfigDevice::Upgrade(
     code = upload.run(image, static_cast<size_t>(length), progress, userValue);
     if (code == kResponseFailed) {
         logReplyError(upload.lastReply());
-        code = kCommunicationError;
+        // Silence stays a communication error; a gateway that says it failed is a
+        // failed response.
+        if (!upload.refused())
+            code = kCommunicationError;
     }
     return code == kSuccess ? true : fail(code);
 }

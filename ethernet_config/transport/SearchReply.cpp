@@ -1,12 +1,12 @@
 #include "transport/SearchReply.h"
 
-#include "transport/Crc16Modbus.h"
+#include "json/JsonDocument.h"
+#include "json/JsonFrame.h"
 
 #include <json/json.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 namespace lansetup {
 
@@ -15,8 +15,6 @@ const uint8_t kSearchRequest[6] = { 0xA1, 0x15, 0x02, 0x00, 0x00, 0xFF };
 namespace {
 
 constexpr uint8_t kStreamMagic[4] = { 0x00, 0x02, 0x00, 0x02 };
-constexpr size_t kJsonHeaderLength = 18;
-constexpr size_t kJsonMaxData = 1024;
 
 std::string macText(const uint8_t* mac)
 {
@@ -41,25 +39,6 @@ std::string memberText(const Json::Value& root, const char* name)
 {
     const Json::Value& value = root[name];
     return value.isString() ? value.asString() : std::string();
-}
-
-// The reader throws on pathological nesting; that is a parse failure like any other.
-bool parseJsonObject(const char* text, size_t length, Json::Value& root, std::string* error)
-{
-    std::string message;
-    try {
-        Json::CharReaderBuilder builder;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        if (reader->parse(text, text + length, &root, &message) && root.isObject())
-            return true;
-        if (message.empty())
-            message = "not an object";
-    } catch (const std::exception& e) {
-        message = e.what();
-    }
-    if (error)
-        *error = message;
-    return false;
 }
 
 } // namespace
@@ -88,21 +67,18 @@ bool parseStreamSearchReply(const uint8_t* data, size_t length, SearchInfo& info
 
 bool parseJsonSearchReply(const uint8_t* data, size_t length, uint8_t leadByte, SearchInfo& info, std::string* error)
 {
-    if (!data || length < kJsonHeaderLength + 2 || data[0] != leadByte)
+    JsonPackage reply;
+    if (decodeJsonFrame(data, length, leadByte, reply) != FrameCheck::Ok)
         return false;
-    size_t dataLength = bigEndian16(data + 16);
-    // The length field is checked against the bytes that really arrived.
-    if (dataLength > kJsonMaxData || length < kJsonHeaderLength + dataLength + 2)
+    if (reply.command != 1 || reply.status != 0 || reply.data.empty())
         return false;
-    const uint8_t* crcBytes = data + kJsonHeaderLength + dataLength;
-    if (crc16Modbus(data, kJsonHeaderLength + dataLength) != bigEndian16(crcBytes))
-        return false;
-    if (data[7] != 1 || data[11] != 0 || dataLength == 0)
-        return false;
-    const char* text = reinterpret_cast<const char*>(data + kJsonHeaderLength);
     Json::Value parsed;
-    if (!parseJsonObject(text, dataLength, parsed, error))
+    std::string message;
+    if (!parseJsonObject(reinterpret_cast<const char*>(reply.data.data()), reply.data.size(), parsed, message)) {
+        if (error)
+            *error = message;
         return false;
+    }
     const Json::Value& root = parsed;
     const Json::Value& type = root["DevType"];
     info.deviceType = type.isUInt64() ? static_cast<uint8_t>(type.asUInt64() & 0xFF)

@@ -1,3 +1,6 @@
+#include "canfd/BRIXABLUE.h"
+#include "canfd/BRIXAFDN.h"
+#include "canfd/BRIXAWIFI.h"
 #include "device/DeviceFactory.h"
 #include "device/JsonConfigDevice.h"
 #include "stream/BRIXA_N_C_V.h"
@@ -26,10 +29,10 @@ TEST(DeviceFactory, MapsTypeCodesToClasses)
         { 34, &typeid(PLX_310_RL) },
         { 51, &typeid(PLX_310_RL) },
         { 37, &typeid(PLX_310_RA) },
-        { 96, &typeid(JsonConfigDevice) },
-        { 100, &typeid(JsonConfigDevice) },
-        { 106, &typeid(JsonConfigDevice) },
-        { 112, &typeid(JsonConfigDevice) },
+        { 96, &typeid(BRIXAFDN) },
+        { 100, &typeid(BRIXAWIFI) },
+        { 106, &typeid(BRIXAFDN_400V) },
+        { 112, &typeid(BRIXABLUE) },
         { 128, &typeid(BRIXA_4C_V) },
         { 136, &typeid(BRIXA_8C_V) },
         { 144, &typeid(BRIXA_2C_V) },

@@ -146,8 +146,8 @@ TEST_F(Exports, LongValuesAreCutTo511Characters)
     ASSERT_EQ(NX_GetProperty(NX_GetDeviceAt(0), "NAME", &record), 0);
     EXPECT_EQ(std::strlen(record.value), 511u);
     EXPECT_EQ(std::string(record.value), name.substr(0, 511));
-    // Not yet configurable through this library: a clear answer, not a hang.
-    EXPECT_EQ(NX_LoadInfo(NX_GetDeviceAt(0)), 11);
+    // A peer that answers every request with its search reply: a clear answer, not a hang.
+    EXPECT_EQ(NX_LoadInfo(NX_GetDeviceAt(0)), NX_RESULT_RESPONSE_FAILED);
 }
 
 TEST_F(Exports, SearchListsEachDeviceOnceAndWaitsTheWholeTimeOut)
@@ -210,6 +210,19 @@ TEST_F(Exports, UpgradeRefusesEmptyImages)
     EXPECT_EQ(NX_Upgrade(device, image, -8, "", nullptr, 0), 12);
     EXPECT_EQ(NX_ExecCmd(99, device, nullptr, nullptr, 0, 0, 0), 11);
     EXPECT_EQ(NX_SubmitInfo(device, ""), 7) << "submit before load";
+}
+
+TEST_F(Exports, CloudCallsWithoutTheCloudLibraryAnswer51)
+{
+    uint8_t login[516] = {};
+    std::vector<uint8_t> list(42732);
+    EXPECT_EQ(NX_ExecCmd(NX_CMD_CLOUD_LOGIN, nullptr, login, list.data(), 0, 0, 0), 51);
+    EXPECT_EQ(NX_ExecCmd(NX_CMD_CLOUD_LOGOUT, nullptr, nullptr, nullptr, 0, 0, 0), 51);
+    NX_HANDLE cloud = NX_AddDevice(NX_TYPE_CLOUD);
+    ConnectParams params {};
+    params.kind = NX_CONNECT_CLOUD;
+    EXPECT_EQ(NX_Connect(cloud, &params), 51);
+    EXPECT_EQ(NX_Upgrade(cloud, login, 4, "", nullptr, 0), 4);
 }
 
 TEST(ExportTable, OnlyTheSeventeenFunctionsLeaveTheLibrary)

@@ -9,9 +9,6 @@
 
 namespace lansetuptest {
 
-namespace {
-
-// Written again on purpose: the fake device must not share the library's protocol code.
 uint16_t crc16Modbus(const uint8_t* data, size_t length)
 {
     uint16_t crc = 0xFFFF;
@@ -22,8 +19,6 @@ uint16_t crc16Modbus(const uint8_t* data, size_t length)
     }
     return crc;
 }
-
-} // namespace
 
 FakeUdpPeer::FakeUdpPeer(const std::string& address, uint16_t port, Answer answer)
     : m_answer(std::move(answer))

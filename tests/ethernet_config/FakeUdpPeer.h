@@ -47,6 +47,9 @@ private:
     std::vector<Received> m_received;
 };
 
+// CRC-16/MODBUS, written again for the fakes: they must not share the library's protocol code.
+uint16_t crc16Modbus(const uint8_t* data, size_t length);
+
 // Stream-form search reply (25 bytes).
 std::vector<uint8_t> streamSearchReply(
     const uint8_t mac[6], uint8_t type, uint8_t firmware, const uint8_t ip[4], uint16_t configPort);

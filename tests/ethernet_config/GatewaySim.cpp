@@ -21,9 +21,11 @@ std::vector<uint8_t> fromHex(const std::string& text)
 
 } // namespace
 
-bool GatewaySim::start(const std::string& firstIp, const std::vector<std::string>& extra)
+bool GatewaySim::start(const std::string& firstIp, const std::vector<std::string>& extra, bool quiet)
 {
-    std::vector<std::string> argv = { "gatewaysim", "--quiet", "--first-ip", firstIp };
+    std::vector<std::string> argv = { "gatewaysim", "--first-ip", firstIp };
+    if (quiet)
+        argv.push_back("--quiet");
     argv.insert(argv.end(), extra.begin(), extra.end());
     return launch(argv);
 }
@@ -61,6 +63,17 @@ std::string GatewaySim::ask(const std::string& line, const std::string& answerPr
 std::string GatewaySim::command(const std::string& line)
 {
     return ask(line, "ok");
+}
+
+std::string GatewaySim::submitted(const std::string& ip)
+{
+    std::string prefix = "submit " + ip + " ";
+    std::string line = ask("submit " + ip, prefix);
+    size_t hex = line.find(' ', prefix.size());
+    if (line.rfind(prefix, 0) != 0 || hex == std::string::npos)
+        return {};
+    auto bytes = fromHex(line.substr(hex + 1));
+    return std::string(bytes.begin(), bytes.end());
 }
 
 Json::Value GatewaySim::state(const std::string& ip)

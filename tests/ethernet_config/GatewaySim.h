@@ -15,7 +15,8 @@ namespace lansetuptest {
 class GatewaySim {
 public:
     // Starts `gatewaysim --quiet --first-ip firstIp` plus `extra` and waits until it is ready.
-    bool start(const std::string& firstIp, const std::vector<std::string>& extra = {});
+    // Without `quiet` every frame is logged, so a test can wait for one.
+    bool start(const std::string& firstIp, const std::vector<std::string>& extra = {}, bool quiet = true);
     // The same inside the network namespace `name`.
     bool startInNamespace(const std::string& name, const std::string& firstIp, const std::vector<std::string>& extra);
     // The device's state (null on failure).
@@ -24,6 +25,8 @@ public:
     static std::map<int, std::vector<uint8_t>> pages(const Json::Value& state);
     // Waits until the state member `counter` of the device reaches `value`.
     bool waitForCounter(const std::string& ip, const char* counter, int value, int timeoutMs = 2000);
+    // The last configuration document a CAN FD gateway received, byte for byte.
+    std::string submitted(const std::string& ip);
     // A command answered by one line ("ok"...).
     std::string command(const std::string& line);
 

@@ -274,6 +274,7 @@ TEST_P(Upgrade, SendsTheImageAndReportsProgress)
     }
     EXPECT_EQ(NX_Upgrade(device, image.data(), static_cast<int>(image.size()), "bad", nullptr, 0),
         c.expected == NX_RESULT_UNSUPPORTED ? NX_RESULT_UNSUPPORTED : NX_RESULT_PASSWORD);
+    auto start = std::chrono::steady_clock::now();
     int result = NX_Upgrade(
         device, image.data(), static_cast<int>(image.size()), kPassword,
         [](int user, float percent) {
@@ -282,8 +283,11 @@ TEST_P(Upgrade, SendsTheImageAndReportsProgress)
         },
         77);
     ASSERT_EQ(result, c.expected);
-    if (c.expected != 0)
+    if (c.expected != 0) {
+        // A definite refusal ends the wait; silence would take 4 s (AT) or 6 s (upload).
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
         return;
+    }
     std::vector<float> expectedProgress;
     for (size_t offset = 0; offset < image.size(); offset += 10240)
         expectedProgress.push_back(static_cast<float>(offset * 100.0 / image.size()));
@@ -315,7 +319,10 @@ INSTANTIATE_TEST_SUITE_P(Converters, Upgrade,
         UpgradeCase { "BEEGW_410D_V_AT_session", kBeegw, "127.0.30.2", 100, 0, {} },
         UpgradeCase { "PLX_310_RL_already_waiting", Device(0), "127.0.31.2", 20480, 0,
             { "--scenario", configPortZeroScenario() } },
-        UpgradeCase { "failure_reply", kPlxRa, "127.0.32.2", 5000, NX_RESULT_COMMUNICATION, {}, "wrong" },
+        // The gateway says the upgrade failed: a failed response, not a lost link.
+        UpgradeCase { "failure_reply", kPlxRa, "127.0.32.2", 5000, NX_RESULT_RESPONSE_FAILED, {}, "wrong" },
+        // The AT session is refused: the upgrade ends at the first "ERROR".
+        UpgradeCase { "AT_session_refused", kPlxRl, "127.0.35.2", 5000, NX_RESULT_COMMUNICATION, {}, "wrong" },
         UpgradeCase { "classic_gateway_unsupported", kBrixaC, "127.0.33.2", 5000, NX_RESULT_UNSUPPORTED, {} }),
     [](const testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.label); });
 

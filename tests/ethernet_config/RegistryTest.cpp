@@ -1,7 +1,8 @@
 #include "FakeUdpPeer.h"
 #include "api/DeviceManager.h"
 #include "api/ResultCode.h"
-#include "device/JsonConfigDevice.h"
+#include "canfd/BRIXABLUE.h"
+#include "canfd/BRIXAFDN.h"
 #include "stream/BRIXA_N_C_V.h"
 #include "stream/PLX_310_RL.h"
 #include "transport/UdpClient.h"
@@ -39,10 +40,9 @@ TEST(Registry, ListsTheTypeTheReplyReports)
     } cases[] = {
         { "stream reply of a converter", streamSearchReply(kMac, 51, 5, kIp, 4196), &typeid(PLX_310_RL), 8801 },
         { "stream reply of an unknown type", streamSearchReply(kMac, 7, 5, kIp, 4196), nullptr, 0 },
-        { "JSON reply", jsonSearchReply(R"({"DevType":96,"IP":"127.0.8.3","MAC":"A"})"), &typeid(JsonConfigDevice),
-            8800 },
+        { "JSON reply", jsonSearchReply(R"({"DevType":96,"IP":"127.0.8.3","MAC":"A"})"), &typeid(BRIXAFDN), 8800 },
         { "Bluetooth JSON reply", jsonSearchReply(R"({"DevType":112,"IP":"127.0.8.4","MAC":"B"})", 0xAA),
-            &typeid(JsonConfigDevice), 8800 },
+            &typeid(BRIXABLUE), 8800 },
         // The listed class follows the reported type, not the parser that accepted.
         { "JSON reply of a classic type", jsonSearchReply(R"({"DevType":160,"IP":"127.0.8.5","MAC":"C"})"),
             &typeid(BRIXA_C_V), 8801 },

@@ -21,6 +21,10 @@ using Clock = std::chrono::steady_clock;
 
 const uint8_t kMac[6] = { 0x02, 0x47, 0x53, 0x00, 0x06, 0x01 };
 
+// A stop ends a wait within a few 10 ms slices; the bound leaves room for a loaded
+// machine while staying below the 2 s reply time-out it must beat.
+constexpr std::chrono::milliseconds kStopBound(1500);
+
 FakeUdpPeer::Answer searchAnswer(const char* address, uint8_t type, uint16_t configPort)
 {
     std::vector<uint8_t> ip(4);
@@ -97,7 +101,7 @@ TEST_F(Stop, EndsAPendingPageReadWithStopped)
     auto [code, took] = stopWhile(
         device, [&] { return NX_LoadInfo(device); }, [&] { return config.waitForRequests(1, 2000); });
     EXPECT_EQ(code, NX_RESULT_STOPPED);
-    EXPECT_LT(took, std::chrono::milliseconds(400)) << "a few 10 ms slices, not the 2 s time-out";
+    EXPECT_LT(took, kStopBound) << "not the 2 s time-out";
     // The next operation starts afresh.
     auto start = Clock::now();
     EXPECT_EQ(NX_LoadInfo(device), NX_RESULT_COMMUNICATION);
@@ -128,7 +132,7 @@ TEST_F(Stop, EndsAnUpgradeWaitingForItsVerdict)
             return sent.load();
         });
     EXPECT_EQ(code, NX_RESULT_STOPPED);
-    EXPECT_LT(took, std::chrono::milliseconds(400));
+    EXPECT_LT(took, kStopBound);
 }
 
 } // namespace

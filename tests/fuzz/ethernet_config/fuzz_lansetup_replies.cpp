@@ -1,6 +1,7 @@
-// Bytes from the network: both search-reply forms and the page replies of every
-// stream family, plus property texts written into pages.
+// Bytes from the network: both search-reply forms, the page replies of every stream
+// family and the converters' AT replies, plus property texts written into pages.
 #include "device/DeviceFactory.h"
+#include "stream/AtSession.h"
 #include "stream/FieldDescriptor.h"
 #include "stream/StreamConfigDevice.h"
 #include "transport/SearchReply.h"
@@ -38,8 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (auto& device : families())
         device->decodeReadReply(page, data, size);
 
-    // Property texts of every kind, written into a scratch field.
+    // AT replies are logged with their secrets masked.
     std::string text(reinterpret_cast<const char*>(data), size);
+    lansetup::AtSession::maskedCommand(text);
+
+    // Property texts of every kind, written into a scratch field.
     uint8_t field[64] = {};
     for (int kind = 1; kind <= 8; ++kind) {
         auto fieldKind = static_cast<lansetup::FieldKind>(kind);
