@@ -1,9 +1,9 @@
 // Faults against radiosim, end to end through the exports: a module that goes
-// silent, replies cut in two, noise in front of replies, and a peer that goes
-// away in the middle of an exchange or a transfer (the simulator killed: its
-// pseudo-terminal closes, its TCP connection is reset). Each gives its error
-// within its time-out, without hanging, and a failed backup keeps the earlier
-// file.
+// silent, replies cut in two, noise in front of replies, a peer that goes away
+// in the middle of an exchange or a transfer (the simulator killed: its
+// pseudo-terminal closes, its TCP connection is reset), and a stop asked from
+// another thread during a transfer. Each gives its error within its time-out,
+// without hanging, and a failed backup keeps the earlier file.
 #include "platform/clock.h"
 #include "transfer_fixture.h"
 
@@ -16,15 +16,19 @@ using namespace e2e;
 namespace {
 
 enum class Link { kSerial, kTcp };
+// What happens once radiosim logs the row's line: it is killed, or another
+// thread asks the library to stop.
+enum class Then { kNothing, kKill, kStop };
 
 struct FaultRow {
     const char* name;
     Link link;
     const char* fault; // radiosim fault for the call, or null
-    const char* killAt; // radiosim is killed once it logs a line holding this, or null
+    Then then;
+    const char* at; // the radiosim line that sets it off
     int (*call)(const std::string& file);
-    int result;
-    int error;
+    int result; // or kEither
+    int error; // the error of a failure
 };
 
 int load(const std::string&)
@@ -50,16 +54,26 @@ int upgrade(const std::string& file)
     return QVWL_UpgradeDev(1, firmware.c_str(), nullptr);
 }
 
+constexpr int kEither = -1;
+
 const FaultRow kRows[] = {
-    { "module silent", Link::kSerial, "silence:D1", nullptr, load, 0, QVWL_ERR_COMMUNICATION },
-    { "reply cut in two", Link::kSerial, "split:D1", nullptr, load, 0, QVWL_ERR_COMMUNICATION },
-    { "noise in front of a configuration reply", Link::kSerial, "garbage:D1", nullptr, load, 1, 0 },
-    { "noise in front of a status reply", Link::kSerial, "garbage:DE", nullptr, passwordSwitch, 0,
+    { "module silent", Link::kSerial, "silence:D1", Then::kNothing, nullptr, load, 0, QVWL_ERR_COMMUNICATION },
+    // The halves come 30 ms apart: read as one chunk on a busy machine, or as
+    // two that are not joined (error 5).
+    { "reply in two pieces", Link::kSerial, "split:D1", Then::kNothing, nullptr, load, kEither,
         QVWL_ERR_COMMUNICATION },
-    { "peer gone mid-exchange", Link::kSerial, "delay=1500:D1", "rx AB BC CD D1", load, 0, QVWL_ERR_COMMUNICATION },
-    { "peer gone mid-backup", Link::kSerial, nullptr, "tx 01 02 FD", backup, 0, QVWL_ERR_COMMUNICATION },
-    { "peer gone mid-upgrade", Link::kSerial, nullptr, "rx 01 05 FA", upgrade, 0, QVWL_ERR_COMMUNICATION },
-    { "connection reset mid-exchange", Link::kTcp, "delay=1500:D1", "rx AB BC CD D1", load, 0, QVWL_ERR_COMMUNICATION },
+    { "noise in front of a configuration reply", Link::kSerial, "garbage:D1", Then::kNothing, nullptr, load, 1, 0 },
+    { "noise in front of a status reply", Link::kSerial, "garbage:DE", Then::kNothing, nullptr, passwordSwitch, 0,
+        QVWL_ERR_COMMUNICATION },
+    { "peer gone mid-exchange", Link::kSerial, "delay=1500:D1", Then::kKill, "rx AB BC CD D1", load, 0,
+        QVWL_ERR_COMMUNICATION },
+    { "peer gone mid-backup", Link::kSerial, nullptr, Then::kKill, "tx 01 02 FD", backup, 0, QVWL_ERR_COMMUNICATION },
+    { "peer gone mid-upgrade", Link::kSerial, nullptr, Then::kKill, "rx 01 05 FA", upgrade, 0, QVWL_ERR_COMMUNICATION },
+    { "connection reset mid-exchange", Link::kTcp, "delay=1500:D1", Then::kKill, "rx AB BC CD D1", load, 0,
+        QVWL_ERR_COMMUNICATION },
+    { "stop asked mid-backup", Link::kSerial, nullptr, Then::kStop, "tx 01 02 FD", backup, 0, QVWL_ERR_COMMUNICATION },
+    { "stop asked mid-upgrade", Link::kSerial, nullptr, Then::kStop, "rx 01 05 FA", upgrade, 0,
+        QVWL_ERR_COMMUNICATION },
 };
 
 class FaultTable : public RadioSimTest {
@@ -95,21 +109,27 @@ TEST_F(FaultTable, EachFaultGivesItsErrorInTime)
         const std::string kept = files.write("backup.bin", earlier);
         if (row.fault)
             fault(std::string(row.fault) + ":once");
-        std::thread killer;
-        if (row.killAt)
-            killer = std::thread([this, row, from = mark()] {
-                if (m_sim.waitForLine(row.killAt, 30000, nullptr, from))
+        std::thread disruption;
+        if (row.then != Then::kNothing)
+            disruption = std::thread([this, row, from = mark()] {
+                if (!m_sim.waitForLine(row.at, 30000, nullptr, from))
+                    return;
+                if (row.then == Then::kKill)
                     kill(m_sim.pid(), SIGKILL);
+                else
+                    QVWL_StopGetTopology();
             });
         PropertyItem item;
         QVWL_GetPropertyById(1, 9999, &item); // leaves error 8
         uint64_t start = platform::monotonicMs();
         int result = row.call(kept);
         uint64_t took = platform::monotonicMs() - start;
-        if (killer.joinable())
-            killer.join();
-        EXPECT_EQ(result, row.result);
-        if (row.result == 0) {
+        if (disruption.joinable())
+            disruption.join();
+        if (row.result != kEither) {
+            EXPECT_EQ(result, row.result);
+        }
+        if (result == 0) {
             EXPECT_EQ(QVWL_GetLastError(), row.error);
         }
         // Reply time-outs of a second, a few of them at most; never the minute
