@@ -2,6 +2,8 @@
 // catalogue file.
 #include "frame_catalog.h"
 
+#include "foundation/hex_bytes.h"
+
 #include <QStringList>
 
 #include <pugixml.hpp>
@@ -59,34 +61,16 @@ ItemValueType valueType(const QString& word)
         VT_UNKNOWN));
 }
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 // Hex byte text into the buffer; a bad token ends the reading and the bytes read
 // before it stay.
 void readHexInto(const QString& text, std::vector<uint8_t>& buffer)
 {
     size_t stored = 0;
     for (const QString& token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (stored >= buffer.size() || token.size() > 2)
+        const HexParseResult one = ParseHexBytes(token, 1);
+        if (stored >= buffer.size() || !one.ok)
             return;
-        int value = 0;
-        for (QChar c : token) {
-            const int d = hexDigit(c);
-            if (d < 0)
-                return;
-            value = value * 16 + d;
-        }
-        buffer[stored++] = static_cast<uint8_t>(value);
+        buffer[stored++] = one.bytes[0];
     }
 }
 

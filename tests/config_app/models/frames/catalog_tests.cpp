@@ -7,8 +7,6 @@
 #include "frames/frame_texts.h"
 #include "frames_fixture.h"
 
-#include "child_process.h"
-
 #include <QDir>
 #include <QFile>
 
@@ -70,6 +68,7 @@ TEST(CatalogFile, AttributesFollowTheFileRules)
 
 TEST(CatalogFile, BrokenOrIncompleteFilesGiveAnEmptyListAndSayWhy)
 {
+    static const char kZeroInside[] = "<Root><Frames><Frame/></Frames></Root>\0garbage<";
     struct Case {
         const char* what;
         QByteArray xml;
@@ -82,8 +81,7 @@ TEST(CatalogFile, BrokenOrIncompleteFilesGiveAnEmptyListAndSayWhy)
         { "no Root", "<Other><Frames><Frame/></Frames></Other>", false, 0, 0, "Root" },
         { "no Frames", "<Root><Restraint><Item name=\"r\"/></Restraint></Root>", false, 0, 1, "Frames" },
         { "no Restraint", "<Root><Frames><Frame/></Frames></Root>", true, 1, 0, "" },
-        { "text after a zero byte is ignored", QByteArray("<Root><Frames><Frame/></Frames></Root>\0garbage<", 49), true,
-            1, 0, "" },
+        { "text after a zero byte is ignored", QByteArray(kZeroInside, sizeof kZeroInside - 1), true, 1, 0, "" },
     };
     for (const Case& c : cases) {
         FrameCatalog catalog;
@@ -235,13 +233,7 @@ namespace {
 
 const FrameCatalog& shipped()
 {
-    static const FrameCatalog catalog = [] {
-        FrameCatalog c;
-        const auto result = c.loadFile(QString::fromStdString(testsupport::binDir() + "/DataFrames.xml"));
-        EXPECT_TRUE(result.ok) << result.error.toStdString();
-        return c;
-    }();
-    return catalog;
+    return framestest::shippedCatalog();
 }
 
 std::string frameHex(const char* name)

@@ -5,6 +5,8 @@
 
 #include "foundation/hex_bytes.h"
 
+#include "child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +22,18 @@ inline frames::FrameCatalog catalogOf(const std::string& framesXml, const std::s
         = "<Root><Frames>" + framesXml + "</Frames><Restraint>" + restraintsXml + "</Restraint></Root>";
     const auto result = catalog.loadText(QByteArray::fromStdString(xml));
     EXPECT_TRUE(result.ok) << result.error.toStdString();
+    return catalog;
+}
+
+// The shipped "DataFrames.xml" beside the test binary, loaded once.
+inline const frames::FrameCatalog& shippedCatalog()
+{
+    static const frames::FrameCatalog catalog = [] {
+        frames::FrameCatalog c;
+        const auto result = c.loadFile(QString::fromStdString(testsupport::binDir() + "/DataFrames.xml"));
+        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        return c;
+    }();
     return catalog;
 }
 

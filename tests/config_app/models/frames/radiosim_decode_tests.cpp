@@ -6,8 +6,6 @@
 #include "frames/frame_editor.h"
 #include "frames_fixture.h"
 
-#include "child_process.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -25,13 +23,7 @@ namespace {
 
 const FrameCatalog& shipped()
 {
-    static const FrameCatalog catalog = [] {
-        FrameCatalog c;
-        const auto result = c.loadFile(QString::fromStdString(testsupport::binDir() + "/DataFrames.xml"));
-        EXPECT_TRUE(result.ok) << result.error.toStdString();
-        return c;
-    }();
-    return catalog;
+    return framestest::shippedCatalog();
 }
 
 struct Exchange {
