@@ -45,6 +45,7 @@ public:
         bool ok() const { return error == Error::None; }
     };
 
+    // Starts from the definition's values. The catalogue must outlive the editor.
     FrameEditor(const FrameCatalog& catalog, const FrameDef& frame);
 
     const FrameDef& frame() const { return m_frame; }
