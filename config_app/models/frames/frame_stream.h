@@ -24,6 +24,7 @@ class FrameStreamDecoder {
 public:
     static constexpr size_t kDefaultMaxPending = 4096;
 
+    // The catalogue must outlive the decoder (sharedFrameCatalog() does).
     explicit FrameStreamDecoder(
         const FrameCatalog& catalog, MatchFilter filter = {}, size_t maxPending = kDefaultMaxPending);
 
