@@ -1,5 +1,7 @@
 // Descriptor files: the locale and include chain, the walk of elements, and the
 // files we ship.
+#include "api/CDevManager.h"
+#include "api/LastError.h"
 #include "platform/program_dir.h"
 #include "property/CPropertyFactory.h"
 #include "property/DescriptorTree.h"
@@ -91,6 +93,26 @@ TEST(DescriptorChain, DeeplyNestedFilesAreRefusedNotFollowed)
         if (!c.ok) {
             EXPECT_NE(factory.descriptorError().find("nested"), std::string::npos) << factory.descriptorError();
         }
+    }
+}
+
+TEST(DescriptorChain, AnUnusableFileIsSaidWhenTheDevicesAreMade)
+{
+    // A data folder without descriptor files: said once per file when the
+    // registry makes its devices, not first as a failed read much later.
+    XmlFixtureDir empty;
+    setLastError(0);
+    testing::internal::CaptureStderr();
+    {
+        CDevManager manager(empty.path());
+        EXPECT_EQ(manager.find(1)->PropertyCount(), 0);
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lastError(), QVWL_ERR_XML_PARSE);
+    for (const char* file : { "ZigBeeCfg.xml", "LoRaCfg.xml" }) {
+        size_t first = said.find(file);
+        EXPECT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(file, first + 1), std::string::npos) << "said more than once: " << said;
     }
 }
 
