@@ -148,7 +148,8 @@ bool BRIXAFDN_400V::preLoad()
 
 bool BRIXAFDN_400V::cloudState(const Json::Value& root, int& state) const
 {
-    const Json::Value* cloud = root.find("Cloud", "Cloud" + 5);
+    static const std::string kCloud = "Cloud";
+    const Json::Value* cloud = root.find(kCloud.data(), kCloud.data() + kCloud.size());
     if (!cloud || !cloud->isObject()) {
         Logger::info("%s: no Cloud object! \n", dataOwner());
         return false;

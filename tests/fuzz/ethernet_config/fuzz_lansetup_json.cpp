@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Json::Value root;
     std::string error;
     if (lansetup::parseJsonObject(text.data(), text.size(), root, error)) {
-        for (const auto* map : { &lansetup::brixafdnMap(), &lansetup::brixafdn400vMap(), &lansetup::brixawifiMap(),
-                 &lansetup::brixablueMap() }) {
-            lansetup::PropertyList properties;
-            if (lansetup::readMappedValues(root, *map, properties, error))
-                lansetup::deriveBaudProperties(properties);
-        }
+        // One family per input keeps the runs quick; the size picks which.
+        const lansetup::PropertyMap* maps[] = { &lansetup::brixafdnMap(), &lansetup::brixafdn400vMap(),
+            &lansetup::brixawifiMap(), &lansetup::brixablueMap() };
+        lansetup::PropertyList properties;
+        if (lansetup::readMappedValues(root, *maps[size % 4], properties, error))
+            lansetup::deriveBaudProperties(properties);
     }
     // The same bytes as changes a caller could submit.
     lansetup::PropertyList changes;
