@@ -81,9 +81,12 @@ int main(int argc, char** argv)
 
     std::string scenario = mixedScenario();
     testsupport::ChildProcess sim;
-    bool started = sim.start({ "gatewaysim", "--quiet", "--scenario", scenario, "--count", std::to_string(count),
-                       "--first-ip", "127.1.0.2" })
-        && sim.waitForLine("gatewaysim ready", 60000);
+    std::vector<std::string> simArguments = { "gatewaysim", "--quiet", "--scenario", scenario, "--count",
+        std::to_string(count), "--first-ip", "127.1.0.2" };
+    // Thousands of devices only answer the search: no sockets of their own each.
+    if (count > 1000)
+        simArguments.push_back("--search-only");
+    bool started = sim.start(simArguments) && sim.waitForLine("gatewaysim ready", 60000);
     std::remove(scenario.c_str());
     if (!started) {
         std::printf("gatewaysim did not start with %d devices\n", count);
