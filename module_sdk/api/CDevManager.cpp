@@ -20,9 +20,11 @@ bool isFixedHandle(int handle)
 }
 } // namespace
 
-CDevManager::CDevManager(std::string dataDir)
+CDevManager::CDevManager(std::string dataDir, const CDevManager* sharingDescriptorsWith)
     : m_dataDir(std::move(dataDir))
 {
+    if (sharingDescriptorsWith)
+        m_descriptorFiles = sharingDescriptorsWith->m_descriptorFiles;
     add(std::make_unique<CZigbeeDev>(*this, QVWL_DEV_ZIGBEE, false));
     add(std::make_unique<CLoRaDev>(*this, QVWL_DEV_LORA, false));
     add(std::make_unique<CCommonProtocolDev>(*this, QVWL_DEV_TRM57X, false));

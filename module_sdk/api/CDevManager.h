@@ -16,8 +16,9 @@ class CDevManager : public IDeviceHost {
 public:
     static constexpr int kFirstRemoteHandle = 100;
 
-    // Creates the six fixed devices, reading descriptors from dataDir.
-    explicit CDevManager(std::string dataDir);
+    // Creates the six fixed devices, reading descriptors from dataDir (or taking
+    // those another registry has read already).
+    explicit CDevManager(std::string dataDir, const CDevManager* sharingDescriptorsWith = nullptr);
     ~CDevManager() override;
 
     // IDeviceHost

@@ -127,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzing::VirtualClock clock;
     useProtocolClock(&clock);
     {
-        CDevManager manager(platform::programDirectory());
+        // The descriptor files are parsed once, not for every input.
+        static const CDevManager parsed(platform::programDirectory());
+        CDevManager manager(platform::programDirectory(), &parsed);
         auto link = std::make_unique<fuzzing::ScriptedLink>(std::span<const uint8_t>(data + 2, size - 2), clock);
         manager.replaceTransport(std::move(link));
         const int type = data[0] % 3 + 1;
