@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include "hex.h"
 #include "simulator.h"
 
 #include <json/json.h>
@@ -83,6 +84,8 @@ std::string Console::execute(const std::string& rawLine)
             return "error unknown device " + argument;
         return "state " + argument + " " + compactJson(device->gateway.state());
     }
+    if (command == "submit")
+        return submitted(argument);
     if (command == "fault") {
         if (argument == "none") {
             m_sim.faults().clear();
@@ -95,7 +98,29 @@ std::string Console::execute(const std::string& rawLine)
         m_sim.faults().add(*fault);
         return "ok";
     }
-    return "error unknown command " + command + " (state <ip>, fault <FAULT>, fault none, quit)";
+    return "error unknown command " + command + " (state <ip>, submit <ip> [k], fault <FAULT>, fault none, quit)";
+}
+
+// "submit <ip> [k]": the k-th (default: the last) configuration document the
+// device received, byte for byte, as hex.
+std::string Console::submitted(const std::string& argument)
+{
+    size_t space = argument.find(' ');
+    std::string ip = argument.substr(0, space);
+    std::string number = space == std::string::npos ? "" : argument.substr(space + 1);
+    DeviceHost* device = m_sim.findDevice(ip);
+    const JsonDevice* json = device ? device->gateway.json() : nullptr;
+    if (!json)
+        return "error " + ip + " is not a simulated CAN FD gateway";
+    size_t k = json->submitCount();
+    if (!number.empty()) {
+        bool digits = number.size() <= 9 && number.find_first_not_of("0123456789") == std::string::npos;
+        k = digits ? std::stoul(number) : 0;
+    }
+    const std::vector<uint8_t>* bytes = json->submitted(k);
+    if (!bytes)
+        return "error " + ip + " has no submitted document " + (number.empty() ? std::string("yet") : number);
+    return "submit " + ip + " " + std::to_string(k) + " " + toHex(*bytes, false);
 }
 
 } // namespace gatewaysim

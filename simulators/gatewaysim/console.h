@@ -22,6 +22,7 @@ public:
 
 private:
     void readInput();
+    std::string submitted(const std::string& argument);
 
     Simulator& m_sim;
     std::string m_pending;

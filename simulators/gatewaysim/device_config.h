@@ -2,8 +2,11 @@
 
 #include "family.h"
 
+#include <json/value.h>
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,12 @@ struct DeviceConfig {
     std::string serial;
     std::string cloudSerial;
     std::vector<Patch> patches;
+    // CAN FD gateways: laid over the family's documents; the cloud service's
+    // device id and the model it lists (a cloud device when the id is set).
+    Json::Value document;
+    Json::Value baseDocument;
+    std::optional<uint32_t> cloudId;
+    std::string cloudModel;
 };
 
 std::string macText(const MacAddress& mac);

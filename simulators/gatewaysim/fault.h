@@ -9,25 +9,60 @@
 
 namespace gatewaysim {
 
-// A misbehaviour to play: silence (requests are dropped unanswered), wrong (an
-// answer that fails the client's check), delay (answers come late). Without an
-// address it applies to every device; "once" ends it after its first effect.
+struct JsonFrame;
+
+// A misbehaviour to play. Without an address it applies to every device; the
+// command and index filters limit it to packages of the JSON protocol; "once"
+// ends it after its first effect.
 struct Fault {
-    enum class Kind { Silence, Wrong, Delay };
+    enum class Kind {
+        Silence, // requests are dropped unanswered
+        Wrong, // answers that fail the client's check
+        Delay, // answers come `value` ms late
+        BadCrc, // JSON answers with a wrong checksum
+        SwappedCrc, // JSON answers with the checksum low byte first
+        Session, // JSON answers with another session id
+        Index, // JSON answers with another package index
+        Result, // JSON answers with result byte `value`
+        Oversize, // JSON answers with more than 1024 data bytes
+        Drop, // the request is carried out, its answer is lost
+        Duplicate, // the answer is sent twice
+        Stall, // a firmware upload stops being read after `value` bytes
+    };
     Kind kind = Kind::Silence;
-    int delayMs = 0;
+    int value = 0;
     std::optional<in_addr_t> ip; // network order
+    std::optional<uint8_t> command;
+    std::optional<uint8_t> sub;
+    std::optional<uint16_t> index;
     bool once = false;
 };
 
-// silence[:IP][:once] | wrong[:IP][:once] | delay=MS[:IP][:once]
+// KIND[:IP][:cmd=C[.S]][:at=K][:once]
 std::optional<Fault> parseFault(const std::string& text, std::string* error);
 
 extern const char* const kFaultGrammar;
 
+// What an answer is: a binary answer on UDP, a JSON frame on UDP (with the
+// request it answers, when it answers one), or text on TCP.
+struct FaultTarget {
+    enum class Channel { Stream, Json, Tcp };
+    in_addr_t ip = 0;
+    Channel channel = Channel::Stream;
+    const JsonFrame* request = nullptr;
+};
+
 struct ReplyFault {
     bool wrong = false;
     int delayMs = 0;
+    bool badCrc = false;
+    bool swappedCrc = false;
+    bool session = false;
+    bool index = false;
+    std::optional<uint8_t> result;
+    bool oversize = false;
+    bool drop = false;
+    bool duplicate = false;
 };
 
 class FaultSet {
@@ -36,12 +71,16 @@ public:
     void clear() { m_faults.clear(); }
 
     // Called for each request a device takes: true when it must be dropped.
-    bool takeSilence(in_addr_t ip);
+    bool takeSilence(const FaultTarget& target);
     // Called for each answer a device sends.
-    ReplyFault takeReplyFaults(in_addr_t ip);
+    ReplyFault takeReplyFaults(const FaultTarget& target);
+    // Called for each firmware upload connection: bytes after which it stalls.
+    std::optional<uint64_t> takeStall(in_addr_t ip);
 
 private:
-    bool applies(const Fault& f, in_addr_t ip) const { return !f.ip || *f.ip == ip; }
+    static bool applies(const Fault& f, const FaultTarget& target);
+    // Removes a "once" fault after its effect; returns the next position.
+    std::vector<Fault>::iterator spend(std::vector<Fault>::iterator it);
     std::vector<Fault> m_faults;
 };
 

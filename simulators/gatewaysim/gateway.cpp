@@ -6,14 +6,32 @@
 
 namespace gatewaysim {
 
+namespace {
+
+JsonDevice::Settings jsonSettings(const DeviceConfig& c)
+{
+    JsonDevice::Settings s;
+    s.family = c.family;
+    s.identity = { c.name, macText(c.mac), c.ip, c.family->model, c.firmware, c.hardware, c.serial, c.cloudSerial,
+        c.family->type, c.cloudId.has_value() };
+    s.password = c.password;
+    s.documentPatch = c.document;
+    s.basePatch = c.baseDocument;
+    return s;
+}
+
+} // namespace
+
 Gateway::Gateway(DeviceConfig config)
     : m_config(std::move(config))
     , m_pages(initialPages(m_config))
     , m_factoryPages(m_pages)
 {
+    if (family().kind == FamilyKind::Json)
+        m_json.emplace(jsonSettings(m_config));
 }
 
-std::vector<uint8_t> Gateway::searchReply(bool wrong) const
+std::vector<uint8_t> Gateway::searchReply(const ReplyFault& fault) const
 {
     SearchIdentity id;
     id.type = family().type;
@@ -28,11 +46,33 @@ std::vector<uint8_t> Gateway::searchReply(bool wrong) const
     id.name = m_config.name;
     id.jsonLead = family().kind == FamilyKind::Json ? family().jsonLead : 0x55;
     if (m_config.jsonReply)
-        return jsonSearchReply(id, wrong ? 2 : 1);
+        return encodeAnswer(jsonSearchFrame(id), fault);
     auto reply = binarySearchReply(id);
-    if (wrong)
+    if (fault.wrong)
         reply.pop_back();
     return reply;
+}
+
+std::optional<JsonFrame> Gateway::acceptJson(const uint8_t* data, size_t len, std::string* why) const
+{
+    if (!m_json) {
+        *why = "not a search request";
+        return std::nullopt;
+    }
+    auto frame = parseJsonFrame(family().jsonLead, data, len, why);
+    if (frame && frame->mac != m_config.mac) {
+        *why = "request for another device (MAC " + macText(frame->mac) + ")";
+        frame.reset();
+    }
+    return frame;
+}
+
+JsonDevice::Outcome Gateway::applyJson(const JsonFrame& request)
+{
+    JsonDevice::Outcome outcome = m_json->handle(request);
+    if (outcome.upload)
+        recordUpload(outcome.upload->size, outcome.upload->hash, outcome.upload->head);
+    return outcome;
 }
 
 std::optional<Request> Gateway::accept(uint16_t port, const uint8_t* data, size_t len, std::string* why) const
@@ -127,7 +167,7 @@ Json::Value Gateway::state() const
     s["restarts"] = m_restarts;
     s["factoryResets"] = m_factoryResets;
     s["pageWrites"] = m_pageWrites;
-    s["upgradeMode"] = acceptsUpload();
+    s["upgradeMode"] = acceptsUpload() || (m_json && m_json->armed());
     s["uploads"] = m_uploads;
     s["firmwareUpload"] = Json::nullValue;
     if (m_uploads > 0) {
@@ -140,6 +180,10 @@ Json::Value Gateway::state() const
             upload["hex"] = toHex(m_uploadHead, false);
         s["firmwareUpload"] = upload;
     }
+    if (m_json)
+        m_json->addState(s);
+    if (m_config.cloudId)
+        s["cloudId"] = Json::UInt(*m_config.cloudId);
     return s;
 }
 

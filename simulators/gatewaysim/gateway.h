@@ -1,6 +1,8 @@
 #pragma once
 
 #include "device_config.h"
+#include "fault.h"
+#include "json_device.h"
 #include "pages.h"
 #include "stream_protocol.h"
 
@@ -22,12 +24,19 @@ public:
     const DeviceConfig& config() const { return m_config; }
     const Family& family() const { return *m_config.family; }
 
-    // The search answer; `wrong` makes one that fails the client's check.
-    std::vector<uint8_t> searchReply(bool wrong) const;
+    // The search answer, as the faults spoil it.
+    std::vector<uint8_t> searchReply(const ReplyFault& fault) const;
+    bool jsonProtocol() const { return m_json.has_value(); }
 
     // A datagram on UDP 8801 or 8810: the request when it is one this device
     // takes (its family's form, its MAC), else nothing and `why`.
     std::optional<Request> accept(uint16_t port, const uint8_t* data, size_t len, std::string* why) const;
+
+    // A datagram on UDP 8800 that is not a search: the JSON frame when it is a
+    // valid one for this device (its lead byte and MAC), else nothing and `why`.
+    std::optional<JsonFrame> acceptJson(const uint8_t* data, size_t len, std::string* why) const;
+    JsonDevice::Outcome applyJson(const JsonFrame& request);
+    const JsonDevice* json() const { return m_json ? &*m_json : nullptr; }
 
     struct Outcome {
         std::optional<std::vector<uint8_t>> reply;
@@ -50,6 +59,7 @@ public:
 
 private:
     DeviceConfig m_config;
+    std::optional<JsonDevice> m_json; // CAN FD gateways
     PageMap m_pages;
     PageMap m_factoryPages;
     bool m_upgradeMode = false;

@@ -109,6 +109,24 @@ bool readPatches(const Json::Value& v, DeviceConfig& d)
     return true;
 }
 
+FieldReader objectField(Json::Value DeviceConfig::*member)
+{
+    return [member](const Json::Value& v, DeviceConfig& d) {
+        if (!v.isObject())
+            return false;
+        d.*member = v;
+        return true;
+    };
+}
+
+bool readCloudId(const Json::Value& v, DeviceConfig& d)
+{
+    if (!v.isIntegral() || v.asInt64() < 1 || v.asInt64() > 0xFFFFFFFFLL)
+        return false;
+    d.cloudId = static_cast<uint32_t>(v.asInt64());
+    return true;
+}
+
 struct FieldRule {
     const char* key;
     const char* expected;
@@ -140,6 +158,10 @@ const std::vector<FieldRule>& fieldRules()
         { "serial", "a text", textField(&DeviceConfig::serial) },
         { "cloudSerial", "a text", textField(&DeviceConfig::cloudSerial) },
         { "patches", "a list of {\"page\", \"offset\", \"hex\"}", readPatches },
+        { "document", "an object", objectField(&DeviceConfig::document) },
+        { "baseDocument", "an object", objectField(&DeviceConfig::baseDocument) },
+        { "cloudId", "a number 1-4294967295", readCloudId },
+        { "cloudModel", "a text", textField(&DeviceConfig::cloudModel) },
     };
     return rules;
 }
@@ -153,6 +175,14 @@ bool completeDevice(DeviceConfig& d, std::string* error)
     bool stream = d.family->kind != FamilyKind::Json;
     if (d.firmware.empty())
         d.firmware = stream ? "V1.10" : "V1.0.0";
+    if (stream && (!d.document.isNull() || !d.baseDocument.isNull() || d.cloudId || !d.cloudModel.empty())) {
+        *error = "\"document\", \"baseDocument\", \"cloudId\" and \"cloudModel\" belong to CAN FD gateways";
+        return false;
+    }
+    if (d.cloudId && d.family->type != 96 && d.family->type != 106) {
+        *error = "only BRIXAFDN-200V (96) and BRIXAFDN-400V (106) are reached through the cloud";
+        return false;
+    }
     uint8_t version = 0;
     if (stream && !parseFirmwareText(d.firmware, &version)) {
         *error = "\"firmware\" must read V<major>.<two-digit minor>, from V1.00 to V3.55";
@@ -160,13 +190,15 @@ bool completeDevice(DeviceConfig& d, std::string* error)
     }
     if (!stream) {
         // The identity document has to fit one frame of 1,024 data bytes.
-        for (const std::string* text : { &d.name, &d.firmware, &d.hardware, &d.serial, &d.cloudSerial }) {
+        for (const std::string* text : { &d.name, &d.firmware, &d.hardware, &d.serial, &d.cloudSerial, &d.password }) {
             if (text->size() > 64) {
                 *error = "identity texts of a JSON-protocol device are at most 64 characters";
                 return false;
             }
         }
         d.jsonReply = true;
+        if (d.cloudId && d.cloudModel.empty())
+            d.cloudModel = d.family->type == 96 ? "brixafdn-200v" : "brixafdn-400v";
         return true;
     }
     const IdentityLayout& layout = identityLayout(d.family->kind);
@@ -290,6 +322,9 @@ std::vector<DeviceConfig> defaultScenario()
 
 namespace {
 
+// Repeated entries of a scenario get cloud ids this far apart.
+constexpr uint32_t kCloudIdStep = 1000000;
+
 bool loopbackHost(uint32_t addr)
 {
     return (addr >> 24) == 127 && addr != 0x7F000000u && addr != 0x7FFFFFFFu;
@@ -356,6 +391,7 @@ bool expandDevices(const std::vector<DeviceConfig>& entries, const ExpandOptions
     size_t count = options.count > 0 ? static_cast<size_t>(options.count) : entries.size();
     std::set<uint32_t> usedIps;
     std::set<MacAddress> usedMacs;
+    std::set<uint32_t> usedCloudIds;
     std::vector<DeviceConfig> result;
     for (size_t k = 0; k < count; ++k) {
         DeviceConfig d = entries[k % entries.size()];
@@ -370,7 +406,13 @@ bool expandDevices(const std::vector<DeviceConfig>& entries, const ExpandOptions
         }
         if (cycle > 0) {
             d.mac = repeatedMac(d.mac, cycle, usedMacs);
+            if (d.cloudId)
+                d.cloudId = *d.cloudId + static_cast<uint32_t>(cycle) * kCloudIdStep;
             d.name = repeatedName(d.name, k, identityLayout(d.family->kind).nameLen);
+        }
+        if (d.cloudId && !usedCloudIds.insert(*d.cloudId).second) {
+            *error = "device " + std::to_string(k + 1) + ": cloud id " + std::to_string(*d.cloudId) + " is used twice";
+            return false;
         }
         if (!usedMacs.insert(d.mac).second) {
             *error = "device " + std::to_string(k + 1) + ": MAC " + macText(d.mac) + " is used twice";

@@ -120,9 +120,10 @@ DeviceHost* Simulator::findDevice(const std::string& ip)
     return nullptr;
 }
 
-bool Simulator::silenced(const DeviceHost& device)
+bool Simulator::silenced(const DeviceHost& device, const JsonFrame* request)
 {
-    if (!m_faults.takeSilence(device.ip))
+    FaultTarget target { device.ip, request ? FaultTarget::Channel::Json : FaultTarget::Channel::Stream, request };
+    if (!m_faults.takeSilence(target))
         return false;
     m_logger.diag(device.ipText + ": request dropped (silence)");
     return true;
@@ -148,35 +149,63 @@ void Simulator::readDatagrams(int fd, DeviceHost* device, uint16_t port)
         }
         auto len = static_cast<size_t>(n);
         if (device) {
-            handleDatagram(*device, port, buffer, len, peer);
+            handleDatagram(*device, port, buffer, len, peer, false);
             continue;
         }
         for (auto& each : m_devices)
-            handleDatagram(*each, kSearchPort, buffer, len, peer);
+            handleDatagram(*each, kSearchPort, buffer, len, peer, true);
     }
 }
 
 void Simulator::handleDatagram(
-    DeviceHost& device, uint16_t port, const uint8_t* data, size_t len, const sockaddr_in& peer)
+    DeviceHost& device, uint16_t port, const uint8_t* data, size_t len, const sockaddr_in& peer, bool shared)
 {
-    m_logger.traffic("rx", device.ipText, port, data, len);
-    if (port != kSearchPort) {
+    bool search = port == kSearchPort && isSearchRequest(data, len);
+    // A configuration request sent to the loopback broadcast address reaches
+    // every device; only the one it names shows it.
+    if (!shared || search)
+        m_logger.traffic("rx", device.ipText, port, data, len);
+    if (port != kSearchPort)
         handleConfigRequest(device, port, data, len, peer);
-    } else if (isSearchRequest(data, len)) {
+    else if (search)
         answerSearch(device, peer);
-    } else {
-        m_logger.diag(
-            device.ipText + ": ignored a datagram on port 8800 from " + endpointText(peer) + ": not a search request");
-    }
+    else
+        handleJsonRequest(device, data, len, peer, shared);
 }
 
 void Simulator::answerSearch(DeviceHost& device, const sockaddr_in& peer)
 {
     if (silenced(device))
         return;
-    ReplyFault fault = m_faults.takeReplyFaults(device.ip);
-    queueReply(
-        { device.search.fd(), &device, kSearchPort, peer, device.gateway.searchReply(fault.wrong) }, fault.delayMs);
+    using Channel = FaultTarget::Channel;
+    bool json = device.gateway.config().jsonReply;
+    ReplyFault fault = m_faults.takeReplyFaults({ device.ip, json ? Channel::Json : Channel::Stream, nullptr });
+    queueReply({ device.search.fd(), &device, kSearchPort, peer, device.gateway.searchReply(fault) }, fault);
+}
+
+void Simulator::handleJsonRequest(
+    DeviceHost& device, const uint8_t* data, size_t len, const sockaddr_in& peer, bool shared)
+{
+    std::string why;
+    auto request = device.gateway.acceptJson(data, len, &why);
+    if (!request) {
+        if (!shared)
+            m_logger.diag(device.ipText + ": ignored a datagram on port 8800 from " + endpointText(peer) + ": " + why);
+        return;
+    }
+    if (shared)
+        m_logger.traffic("rx", device.ipText, kSearchPort, data, len);
+    if (silenced(device, &*request))
+        return;
+    JsonDevice::Outcome outcome = device.gateway.applyJson(*request);
+    if (!outcome.problem.empty())
+        m_logger.diag(device.ipText + ": " + outcome.problem);
+    if (!outcome.note.empty())
+        m_logger.diag(device.ipText + ": " + outcome.note);
+    if (!outcome.reply)
+        return;
+    ReplyFault fault = m_faults.takeReplyFaults({ device.ip, FaultTarget::Channel::Json, &*request });
+    queueReply({ device.search.fd(), &device, kSearchPort, peer, encodeAnswer(*outcome.reply, fault) }, fault);
 }
 
 void Simulator::handleConfigRequest(
@@ -195,19 +224,28 @@ void Simulator::handleConfigRequest(
         m_logger.diag(device.ipText + ": " + outcome.problem);
     if (!outcome.reply)
         return;
-    ReplyFault fault = m_faults.takeReplyFaults(device.ip);
+    ReplyFault fault = m_faults.takeReplyFaults({ device.ip, FaultTarget::Channel::Stream, nullptr });
     if (fault.wrong)
         outcome.reply->pop_back(); // shorter than the page plus its frame
     int fd = port == kResetPort ? device.reset.fd() : device.config.fd();
-    queueReply({ fd, &device, port, peer, std::move(*outcome.reply) }, fault.delayMs);
+    queueReply({ fd, &device, port, peer, std::move(*outcome.reply) }, fault);
 }
 
-void Simulator::queueReply(PendingReply reply, int delayMs)
+void Simulator::queueReply(PendingReply reply, const ReplyFault& fault)
 {
-    if (delayMs > 0) {
-        m_loop.addTimer(delayMs, [this, reply = std::move(reply)]() mutable { queueReply(std::move(reply), 0); });
+    if (fault.drop) {
+        m_logger.diag(reply.device->ipText + ": answer dropped (drop)");
         return;
     }
+    if (fault.delayMs > 0) {
+        ReplyFault later;
+        later.duplicate = fault.duplicate;
+        m_loop.addTimer(
+            fault.delayMs, [this, reply = std::move(reply), later]() mutable { queueReply(std::move(reply), later); });
+        return;
+    }
+    if (fault.duplicate)
+        m_replies.push_back(reply);
     m_replies.push_back(std::move(reply));
     if (!m_flushScheduled) {
         m_flushScheduled = true;

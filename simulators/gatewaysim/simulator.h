@@ -30,7 +30,7 @@ public:
     DeviceHost* findDevice(const std::string& ip);
     FaultSet& faults() { return m_faults; }
     // True (and logged) when a silence fault swallows this device's request.
-    bool silenced(const DeviceHost& device);
+    bool silenced(const DeviceHost& device, const JsonFrame* request = nullptr);
     Logger& logger() { return m_logger; }
     EventLoop& loop() { return m_loop; }
     bool anyAddress() const { return m_options.anyAddress; }
@@ -49,11 +49,13 @@ private:
     bool watchUdp(DeviceHost& device, int fd, uint16_t port);
     bool watchSignals();
     void readDatagrams(int fd, DeviceHost* device, uint16_t port);
-    void handleDatagram(DeviceHost& device, uint16_t port, const uint8_t* data, size_t len, const sockaddr_in& peer);
+    void handleDatagram(
+        DeviceHost& device, uint16_t port, const uint8_t* data, size_t len, const sockaddr_in& peer, bool shared);
     void answerSearch(DeviceHost& device, const sockaddr_in& peer);
+    void handleJsonRequest(DeviceHost& device, const uint8_t* data, size_t len, const sockaddr_in& peer, bool shared);
     void handleConfigRequest(
         DeviceHost& device, uint16_t port, const uint8_t* data, size_t len, const sockaddr_in& peer);
-    void queueReply(PendingReply reply, int delayMs);
+    void queueReply(PendingReply reply, const ReplyFault& fault);
     void flushReplies();
 
     Options m_options;

@@ -1,7 +1,5 @@
 #include "stream_protocol.h"
 
-#include "hex.h"
-
 #include <arpa/inet.h>
 #include <json/json.h>
 
@@ -130,7 +128,7 @@ std::vector<uint8_t> binarySearchReply(const SearchIdentity& id)
     return reply;
 }
 
-std::vector<uint8_t> jsonSearchReply(const SearchIdentity& id, uint8_t command)
+JsonFrame jsonSearchFrame(const SearchIdentity& id)
 {
     Json::Value doc;
     doc["DevType"] = id.type;
@@ -144,15 +142,11 @@ std::vector<uint8_t> jsonSearchReply(const SearchIdentity& id, uint8_t command)
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     std::string text = Json::writeString(writer, doc);
-
-    std::vector<uint8_t> frame = { id.jsonLead };
-    frame.insert(frame.end(), id.mac.begin(), id.mac.end());
-    // command, sub-command, session, end flag, result, total 1, index 0, length
-    frame.insert(frame.end(), { command, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00 });
-    frame.insert(frame.end(), { static_cast<uint8_t>(text.size() >> 8), static_cast<uint8_t>(text.size()) });
-    frame.insert(frame.end(), text.begin(), text.end());
-    uint16_t crc = crc16Modbus(frame.data(), frame.size());
-    frame.insert(frame.end(), { static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc) });
+    JsonFrame frame;
+    frame.lead = id.jsonLead;
+    frame.mac = id.mac;
+    frame.command = 1;
+    frame.data.assign(text.begin(), text.end());
     return frame;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device_config.h"
+#include "json_frame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,8 +47,7 @@ struct SearchIdentity {
 
 // The 25-byte answer 00 02 00 02 ... 00 FF.
 std::vector<uint8_t> binarySearchReply(const SearchIdentity& id);
-// A JSON frame (command 1, result 0) carrying the identity document. `command`
-// other than 1 makes an answer that a client must reject.
-std::vector<uint8_t> jsonSearchReply(const SearchIdentity& id, uint8_t command = 1);
+// The JSON-form answer: a frame (command 1, result 0) carrying the identity document.
+JsonFrame jsonSearchFrame(const SearchIdentity& id);
 
 } // namespace gatewaysim

@@ -69,6 +69,8 @@ void TcpService::acceptAll(int listenFd, DeviceHost& device, uint16_t port, Kind
         c->device = &device;
         c->port = port;
         c->peer = endpointText(peer);
+        if (kind == Kind::Upload)
+            c->stallAfter = m_sim.faults().takeStall(device.ip);
         int fd = sock.fd();
         c->socket = std::move(sock);
         uint64_t id = c->id;
@@ -85,6 +87,10 @@ void TcpService::onEvents(uint64_t id, uint32_t events)
     if (it == m_connections.end())
         return;
     Connection& c = *it->second;
+    if (c.stalled) {
+        close(id, "closed while the upload was stalled");
+        return;
+    }
     if (events & EPOLLOUT) {
         flush(c);
         if (!m_connections.count(id))
@@ -94,7 +100,10 @@ void TcpService::onEvents(uint64_t id, uint32_t events)
         return;
     uint8_t buffer[65536];
     for (;;) {
-        ssize_t n = recv(c.socket.fd(), buffer, sizeof(buffer), 0);
+        size_t limit = readLimit(c, sizeof(buffer));
+        if (limit == 0)
+            return;
+        ssize_t n = recv(c.socket.fd(), buffer, limit, 0);
         if (n > 0) {
             onData(c, buffer, static_cast<size_t>(n));
             if (!m_connections.count(id))
@@ -108,6 +117,24 @@ void TcpService::onEvents(uint64_t id, uint32_t events)
         close(id, n == 0 ? "closed by the client" : std::string("receive failed: ") + std::strerror(errno));
         return;
     }
+}
+
+size_t TcpService::readLimit(Connection& c, size_t capacity)
+{
+    if (!c.stallAfter)
+        return capacity;
+    uint64_t left = *c.stallAfter > c.uploadSize ? *c.stallAfter - c.uploadSize : 0;
+    if (left > 0)
+        return static_cast<size_t>(std::min<uint64_t>(left, capacity));
+    // Stop reading: the client's sends block once the buffers are full. Only
+    // the client closing the connection is still noticed.
+    c.stalled = true;
+    if (c.quietTimer)
+        m_sim.loop().cancelTimer(c.quietTimer);
+    c.quietTimer = 0;
+    m_sim.loop().modify(c.socket.fd(), EPOLLRDHUP);
+    m_sim.logger().diag(c.device->ipText + ": upload stalled after " + std::to_string(c.uploadSize) + " bytes (stall)");
+    return 0;
 }
 
 void TcpService::onData(Connection& c, const uint8_t* data, size_t len)
@@ -125,7 +152,7 @@ void TcpService::onAtData(Connection& c, const uint8_t* data, size_t len)
     AtSession::Result result = c.at.feed(data, len, gateway.password());
     if (!result.commands || m_sim.silenced(*c.device))
         return;
-    ReplyFault fault = m_sim.faults().takeReplyFaults(c.device->ip);
+    ReplyFault fault = m_sim.faults().takeReplyFaults({ c.device->ip, FaultTarget::Channel::Tcp, nullptr });
     if (fault.wrong) {
         reply(c.id, "ERROR\r\n", fault.delayMs);
         return;
@@ -169,7 +196,7 @@ void TcpService::finishUpload(uint64_t id)
     }
     if (m_sim.silenced(*c.device))
         return;
-    ReplyFault fault = m_sim.faults().takeReplyFaults(c.device->ip);
+    ReplyFault fault = m_sim.faults().takeReplyFaults({ c.device->ip, FaultTarget::Channel::Tcp, nullptr });
     if (!fault.wrong)
         gateway.recordUpload(c.uploadSize, c.uploadHash, c.uploadHead);
     m_sim.logger().diag(c.device->ipText + ": upload of " + size + (fault.wrong ? " answered as failed" : " taken"));

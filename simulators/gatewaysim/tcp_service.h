@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ private:
         std::vector<uint8_t> uploadHead;
         EventLoop::TimerId quietTimer = 0;
         bool answered = false;
+        std::optional<uint64_t> stallAfter; // a stall fault: bytes read before reading stops
+        bool stalled = false;
     };
 
     bool addListener(DeviceHost& device, uint16_t port, Kind kind, std::string* error);
@@ -61,6 +64,8 @@ private:
     void onAtData(Connection& c, const uint8_t* data, size_t len);
     void onUploadData(Connection& c, const uint8_t* data, size_t len);
     void finishUpload(uint64_t id);
+    // Bytes the next read may take (less near a stall point); 0 stalls the connection.
+    size_t readLimit(Connection& c, size_t capacity);
     void reply(uint64_t id, const std::string& text, int delayMs);
     void flush(Connection& c);
     void close(uint64_t id, const std::string& why);

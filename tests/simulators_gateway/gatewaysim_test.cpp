@@ -413,6 +413,28 @@ TEST(GatewaySimUpload, ConverterReportingConfigPortZeroTakesFirmwareAtOnce)
     EXPECT_TRUE(sim.waitNew("rx " + ip + ":6854 DE AD BE EF 00 01"));
 }
 
+TEST(GatewaySimUpload, StallFaultStopsReadingMidUploadAndNeverAnswers)
+{
+    std::string scenario = writeTempFile(R"({"devices": [{"type": 34, "mac": "02:47:53:30:00:01", "configPort": 0}]})");
+    Simulator sim;
+    ASSERT_TRUE(sim.start(withRange({ "--quiet", "--scenario", scenario, "--fault", "stall=20000:once" })));
+    unlink(scenario.c_str());
+    std::string ip = testIp(0);
+    {
+        TcpPeer upload;
+        ASSERT_TRUE(upload.connect(ip, 6854));
+        ASSERT_TRUE(upload.send(Bytes(30000, 0x5A))); // fits the socket buffers
+        EXPECT_TRUE(sim.waitNew(ip + ": upload stalled after 20000 bytes"));
+    }
+    EXPECT_TRUE(sim.waitNew("closed while the upload was stalled"));
+    EXPECT_EQ(sim.state(ip)["uploads"].asInt(), 0);
+    // The fault was spent: the next upload is taken.
+    TcpPeer again;
+    ASSERT_TRUE(again.connect(ip, 6854));
+    ASSERT_TRUE(again.send(Bytes(100, 0x5A)));
+    EXPECT_EQ(again.receiveUntil("\r\n", 5000), "Firmware upgrade successful\r\n");
+}
+
 TEST(GatewaySimFaults, SilenceOnceSwallowsOnlyTheFirstRequest)
 {
     Simulator sim;

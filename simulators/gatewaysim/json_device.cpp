@@ -1,0 +1,494 @@
+#include "json_device.h"
+
+#include "digest.h"
+#include "hex.h"
+#include "json_submit.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace gatewaysim {
+
+enum class JsonDevice::Op {
+    SendConfig, // 2/1
+    SendBase, // 1/1
+    SendLog, // 4/1
+    SendDeviceData, // 8/0
+    Submit, // 2/2
+    Image, // 3/0
+    Announce, // 3/1, password digest
+    PasswordCheck, // 7/0 of the 4-channel family, password digest
+    ClearLog, // 4/2, password digest
+    Restart, // 5/0, password digest
+    FactoryReset, // 6/0, password digest
+    Record, // service command without an answer
+    RecordText, // service command carrying a text
+    QueryByte, // service command answered with one byte
+    QueryText, // service command answered with a text
+    ProductionTest, // Wi-Fi family's production-test text
+    BlueConnect, // Bluetooth family: connect to a master, answered with one byte
+    BlueDisconnect,
+};
+
+namespace {
+
+using Op = JsonDevice::Op;
+
+constexpr int kAnySub = -1;
+constexpr uint16_t kMaxSubmitPackages = 1024; // 1 MB of document
+constexpr uint16_t kMaxImagePackages = 32768; // 32 MB of firmware
+
+struct CommandRule {
+    int type;
+    uint8_t command;
+    int sub;
+    Op op;
+};
+
+// The commands each family takes; anything else is answered with result 1.
+const CommandRule kCommands[] = {
+    { 96, 2, 1, Op::SendConfig },
+    { 96, 2, 2, Op::Submit },
+    { 96, 3, 0, Op::Image },
+    { 96, 3, 1, Op::Announce },
+    { 96, 4, 1, Op::SendLog },
+    { 96, 4, 2, Op::ClearLog },
+    { 96, 5, 0, Op::Restart },
+    { 96, 6, 0, Op::FactoryReset },
+    { 96, 8, 0, Op::SendDeviceData },
+    { 96, 64, 0, Op::Record },
+    { 96, 64, 1, Op::Record },
+    { 106, 1, 1, Op::SendBase },
+    { 106, 2, 1, Op::SendConfig },
+    { 106, 2, 2, Op::Submit },
+    { 106, 3, 0, Op::Image },
+    { 106, 4, 1, Op::SendLog },
+    { 106, 4, 2, Op::ClearLog },
+    { 106, 5, 0, Op::Restart },
+    { 106, 6, 0, Op::FactoryReset },
+    { 106, 7, 0, Op::PasswordCheck },
+    { 106, 8, 0, Op::SendDeviceData },
+    { 106, 64, 0, Op::RecordText },
+    { 106, 64, 1, Op::RecordText },
+    { 106, 64, 9, Op::RecordText },
+    { 106, 64, 3, Op::QueryByte },
+    { 106, 64, 6, Op::QueryByte },
+    { 106, 64, 8, Op::QueryByte },
+    { 106, 64, 13, Op::QueryByte },
+    { 106, 64, 10, Op::QueryText },
+    { 106, 64, kAnySub, Op::Record }, // 2, 4, 5, 7, 11, 12
+    { 100, 2, 1, Op::SendConfig },
+    { 100, 2, 2, Op::Submit },
+    { 100, 3, 0, Op::Image },
+    { 100, 3, 1, Op::Announce },
+    { 100, 5, 0, Op::Restart },
+    { 100, 6, 0, Op::FactoryReset },
+    { 100, 7, 0, Op::QueryByte },
+    { 100, 7, 1, Op::Record },
+    { 100, 7, 2, Op::Record },
+    { 100, 8, 0, Op::ProductionTest },
+    { 100, 8, 1, Op::ProductionTest },
+    { 112, 2, 1, Op::SendConfig },
+    { 112, 2, 2, Op::Submit },
+    { 112, 3, 0, Op::Image },
+    { 112, 3, 1, Op::Announce },
+    { 112, 5, 0, Op::Restart },
+    { 112, 6, 0, Op::FactoryReset },
+    { 112, 7, 0, Op::BlueConnect },
+    { 112, 8, 0, Op::BlueDisconnect },
+};
+
+JsonFrame answerTo(const JsonFrame& request, uint8_t result)
+{
+    JsonFrame reply = request;
+    reply.result = result;
+    reply.data.clear();
+    return reply;
+}
+
+std::string compact(const Json::Value& value)
+{
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, value);
+}
+
+// A text sent with its NUL, as the client sends texts.
+bool readText(const std::vector<uint8_t>& data, std::string* text)
+{
+    if (data.empty() || data.back() != 0)
+        return false;
+    text->assign(data.begin(), data.end() - 1);
+    return text->find('\0') == std::string::npos;
+}
+
+std::string printable(const std::vector<uint8_t>& data)
+{
+    std::string text;
+    if (readText(data, &text)
+        && std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; }))
+        return text;
+    return toHex(data, true);
+}
+
+const char* opName(Op op)
+{
+    switch (op) {
+    case Op::SendConfig: return "configuration document";
+    case Op::SendBase: return "base information document";
+    case Op::SendLog: return "device log";
+    case Op::SendDeviceData: return "device data";
+    case Op::Submit: return "submit";
+    case Op::Image: return "firmware image";
+    default: return "command";
+    }
+}
+
+} // namespace
+
+JsonDevice::JsonDevice(Settings settings)
+    : m_settings(std::move(settings))
+    , m_digest(md5Hex(m_settings.password))
+    , m_password(m_settings.password)
+    , m_log(deviceLogText(m_settings.identity))
+{
+}
+
+std::optional<Op> JsonDevice::findOp(uint8_t command, uint8_t sub) const
+{
+    for (const auto& rule : kCommands)
+        if (rule.type == m_settings.family->type && rule.command == command && (rule.sub == kAnySub || rule.sub == sub))
+            return rule.op;
+    return std::nullopt;
+}
+
+JsonDevice::Outcome JsonDevice::handle(const JsonFrame& request)
+{
+    auto op = findOp(request.command, request.sub);
+    if (!op) {
+        Outcome outcome;
+        outcome.reply = answerTo(request, 1);
+        outcome.problem = "command " + std::to_string(request.command) + "/" + std::to_string(request.sub)
+            + " is not one this family takes";
+        return outcome;
+    }
+    if (request.result != 0x00 && request.result != 0xFF) {
+        Outcome outcome;
+        outcome.problem = "request with broadcast mark " + std::to_string(request.result) + " (00 or FF expected)";
+        outcome.reply = answerTo(request, 1);
+        return outcome;
+    }
+    return run(*op, request);
+}
+
+JsonDevice::Outcome JsonDevice::run(Op op, const JsonFrame& request)
+{
+    switch (op) {
+    case Op::SendConfig:
+    case Op::SendBase:
+    case Op::SendLog:
+    case Op::SendDeviceData: return sendDocument(request, op);
+    case Op::Submit:
+    case Op::Image: return receive(request, op);
+    case Op::Announce:
+    case Op::PasswordCheck:
+    case Op::ClearLog:
+    case Op::Restart:
+    case Op::FactoryReset: return passwordCommand(request, op);
+    default: return serviceCommand(request, op);
+    }
+}
+
+Json::Value& JsonDevice::document()
+{
+    if (!m_document) {
+        m_document = configDocument(*m_settings.family, m_settings.identity);
+        mergeDocument(*m_document, m_settings.documentPatch);
+    }
+    return *m_document;
+}
+
+std::string JsonDevice::documentText(Op op)
+{
+    switch (op) {
+    case Op::SendConfig: return compact(document());
+    case Op::SendLog: return m_log;
+    case Op::SendDeviceData: return compact(deviceDataDocument(*m_settings.family, m_settings.identity));
+    default: {
+        Json::Value base = baseDocument(*m_settings.family, m_settings.identity);
+        mergeDocument(base, m_settings.basePatch);
+        return compact(base);
+    }
+    }
+}
+
+// Package k answers the request carrying index k; the request after the last
+// package (the client's final acknowledgement) gets an empty closing answer.
+JsonDevice::Outcome JsonDevice::sendDocument(const JsonFrame& request, Op op)
+{
+    Outcome outcome;
+    if (request.index == 0 || !m_out.active || m_out.command != request.command || m_out.sub != request.sub
+        || m_out.session != request.session) {
+        m_out = { true, request.command, request.sub, request.session, documentText(op) };
+    }
+    size_t count = std::max<size_t>(1, (m_out.text.size() + kJsonMaxData - 1) / kJsonMaxData);
+    JsonFrame reply = answerTo(request, 0);
+    reply.total = static_cast<uint16_t>(count);
+    reply.end = static_cast<size_t>(request.index) + 1 >= count ? 1 : 0;
+    if (request.index > count) {
+        outcome.problem = std::string(opName(op)) + ": package " + std::to_string(request.index) + " asked, there are "
+            + std::to_string(count);
+        reply.result = 1;
+    } else if (request.index < count) {
+        size_t from = request.index * kJsonMaxData;
+        size_t len = std::min(kJsonMaxData, m_out.text.size() - std::min(from, m_out.text.size()));
+        reply.data.assign(
+            m_out.text.begin() + static_cast<long>(from), m_out.text.begin() + static_cast<long>(from + len));
+    } else {
+        outcome.note = std::string(opName(op)) + " sent in " + std::to_string(count) + " packages ("
+            + std::to_string(m_out.text.size()) + " bytes)";
+    }
+    outcome.reply = reply;
+    return outcome;
+}
+
+JsonDevice::Outcome JsonDevice::receive(const JsonFrame& request, Op op)
+{
+    bool sameTransfer = m_in.active && m_in.command == request.command && m_in.sub == request.sub
+        && m_in.session == request.session && !(m_in.complete && request.index == 0);
+    if (!sameTransfer)
+        return startIncoming(request, op);
+    Outcome outcome;
+    if (request.index + 1 == m_in.next) {
+        outcome.note
+            = std::string(opName(op)) + ": package " + std::to_string(request.index) + " again, answered again";
+        outcome.reply = answerTo(request, m_in.lastResult);
+        return outcome;
+    }
+    std::string problem;
+    if (request.total != m_in.total)
+        problem = "total " + std::to_string(request.total) + " in a transfer of " + std::to_string(m_in.total);
+    else if (request.index != m_in.next || m_in.complete)
+        problem
+            = "package index error, expected " + std::to_string(m_in.next) + ", got " + std::to_string(request.index);
+    else if (request.index < m_in.total) {
+        bool last = request.index + 1 == m_in.total;
+        size_t n = request.data.size();
+        if (request.end != 0 || n == 0 || (!last && n != kJsonMaxData))
+            problem = "package " + std::to_string(request.index) + " of " + std::to_string(m_in.total) + " carries "
+                + std::to_string(n) + " bytes with end flag " + std::to_string(request.end);
+    } else if (request.end != 1 || !request.data.empty()) {
+        problem = "closing package with end flag " + std::to_string(request.end) + " and "
+            + std::to_string(request.data.size()) + " bytes";
+    }
+    if (!problem.empty()) {
+        m_in.active = false;
+        outcome.problem = std::string(opName(op)) + ": " + problem;
+        outcome.reply = answerTo(request, 1);
+        return outcome;
+    }
+    if (request.index == m_in.total)
+        return completeIncoming(request, op);
+    m_in.data.insert(m_in.data.end(), request.data.begin(), request.data.end());
+    m_in.next = static_cast<uint16_t>(request.index + 1);
+    m_in.lastResult = 0;
+    outcome.reply = answerTo(request, 0);
+    return outcome;
+}
+
+JsonDevice::Outcome JsonDevice::startIncoming(const JsonFrame& request, Op op)
+{
+    Outcome outcome;
+    uint16_t limit = op == Op::Submit ? kMaxSubmitPackages : kMaxImagePackages;
+    std::string problem;
+    if (request.index != 0)
+        problem = "package " + std::to_string(request.index) + " of session " + std::to_string(request.session)
+            + " without a transfer";
+    else if (request.total == 0 || request.total > limit)
+        problem = "transfer of " + std::to_string(request.total) + " packages refused";
+    else if (op == Op::Image && !m_armed)
+        problem = "no upgrade was announced with the right password";
+    if (!problem.empty()) {
+        outcome.problem = std::string(opName(op)) + ": " + problem;
+        outcome.reply = answerTo(request, 1);
+        return outcome;
+    }
+    m_in = { true, false, request.command, request.sub, request.session, request.total, 0, 0, {} };
+    return receive(request, op);
+}
+
+JsonDevice::Outcome JsonDevice::completeIncoming(const JsonFrame& request, Op op)
+{
+    Outcome outcome;
+    m_in.complete = true;
+    m_in.next = static_cast<uint16_t>(request.index + 1);
+    if (op == Op::Submit)
+        m_in.lastResult = applySubmit(m_in.data, &outcome.problem, &outcome.note);
+    else
+        m_in.lastResult = takeImage(m_in.data, outcome);
+    m_in.data.clear();
+    outcome.reply = answerTo(request, m_in.lastResult);
+    return outcome;
+}
+
+uint8_t JsonDevice::applySubmit(const std::vector<uint8_t>& bytes, std::string* problem, std::string* note)
+{
+    m_submits.push_back(bytes);
+    if (m_submits.size() > kKeptSubmits)
+        m_submits.pop_front();
+    ++m_submitCount;
+    SubmitCheck check = checkSubmit(bytes, document(), m_digest);
+    m_unknownPaths = check.unknownPaths;
+    if (check.result != 0) {
+        *problem = "submit " + std::to_string(m_submitCount) + " refused: " + check.problem;
+        return check.result;
+    }
+    for (const auto& [path, value] : check.changes)
+        setPath(document(), path, value);
+    if (check.newDigest) {
+        m_digest = *check.newDigest;
+        m_password.reset();
+    }
+    *note = "submit " + std::to_string(m_submitCount) + " taken: " + std::to_string(check.changes.size()) + " values"
+        + (check.newDigest ? ", new password" : "")
+        + (check.unknownPaths.empty() ? "" : ", " + std::to_string(check.unknownPaths.size()) + " unknown paths");
+    return 0;
+}
+
+uint8_t JsonDevice::takeImage(const std::vector<uint8_t>& image, Outcome& outcome)
+{
+    m_armed = false;
+    std::string why = checkImage(image, m_settings.family->type);
+    if (!why.empty()) {
+        outcome.problem = "firmware image of " + std::to_string(image.size()) + " bytes refused: " + why;
+        return 1;
+    }
+    Upload upload;
+    upload.size = image.size();
+    upload.hash = fnv1a64(image.data(), image.size(), kFnvOffset);
+    upload.head.assign(image.begin(), image.begin() + static_cast<long>(std::min<size_t>(image.size(), 64)));
+    outcome.upload = upload;
+    outcome.note = "firmware image of " + std::to_string(image.size()) + " bytes taken";
+    return 0;
+}
+
+JsonDevice::Outcome JsonDevice::passwordCommand(const JsonFrame& request, Op op)
+{
+    Outcome outcome;
+    std::string digest;
+    if (!readText(request.data, &digest) || digest.size() != 32) {
+        outcome.problem = "command " + std::to_string(request.command) + "/" + std::to_string(request.sub)
+            + ": a password digest and its NUL expected, got " + std::to_string(request.data.size()) + " bytes";
+        outcome.reply = answerTo(request, 1);
+        return outcome;
+    }
+    if (digest != m_digest) {
+        outcome.problem
+            = "command " + std::to_string(request.command) + "/" + std::to_string(request.sub) + ": wrong password";
+        outcome.reply = answerTo(request, 4);
+        return outcome;
+    }
+    switch (op) {
+    case Op::Announce:
+    case Op::PasswordCheck: m_armed = true; break;
+    case Op::ClearLog: m_log.clear(); break;
+    case Op::Restart:
+        ++m_restarts;
+        m_armed = false;
+        m_out.active = false;
+        break;
+    default: factoryReset(); break;
+    }
+    outcome.reply = answerTo(request, 0);
+    return outcome;
+}
+
+void JsonDevice::factoryReset()
+{
+    ++m_factoryResets;
+    m_document.reset();
+    m_digest = md5Hex(m_settings.password);
+    m_password = m_settings.password;
+    m_log = deviceLogText(m_settings.identity);
+    m_armed = false;
+    m_out.active = false;
+}
+
+JsonDevice::Outcome JsonDevice::serviceCommand(const JsonFrame& request, Op op)
+{
+    Outcome outcome;
+    outcome.reply = answerTo(request, 0);
+    std::string text;
+    bool hasText = readText(request.data, &text);
+    if ((op == Op::RecordText || op == Op::BlueConnect || op == Op::BlueDisconnect) && !hasText) {
+        outcome.problem = "command " + std::to_string(request.command) + "/" + std::to_string(request.sub)
+            + ": a text and its NUL expected";
+        outcome.reply->result = 1;
+        return outcome;
+    }
+    if (op == Op::ProductionTest
+        && (!hasText || text.size() != 29
+            || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; }))) {
+        outcome.problem = "production test: 29 characters and a NUL expected";
+        outcome.reply->result = 1;
+        return outcome;
+    }
+    record(request);
+    if (op == Op::QueryByte || op == Op::BlueConnect)
+        outcome.reply->data = { 1 };
+    if (op == Op::QueryText) {
+        std::string status = m_settings.identity.model + " " + m_settings.identity.firmware;
+        outcome.reply->data.assign(status.begin(), status.end());
+    }
+    if (op == Op::BlueConnect)
+        m_blueMaster = text;
+    if (op == Op::BlueDisconnect)
+        m_blueMaster.clear();
+    return outcome;
+}
+
+void JsonDevice::record(const JsonFrame& request)
+{
+    Json::Value entry;
+    entry["command"] = request.command;
+    entry["sub"] = request.sub;
+    entry["data"] = printable(request.data);
+    m_commands.push_back(entry);
+    if (m_commands.size() > kKeptCommands)
+        m_commands.pop_front();
+}
+
+const std::vector<uint8_t>* JsonDevice::submitted(size_t k) const
+{
+    size_t first = m_submitCount - m_submits.size() + 1;
+    if (k < first || k > m_submitCount)
+        return nullptr;
+    return &m_submits[k - first];
+}
+
+void JsonDevice::addState(Json::Value& s) const
+{
+    s["password"] = m_password ? Json::Value(*m_password) : Json::Value(Json::nullValue);
+    s["passwordDigest"] = m_digest;
+    if (m_document) {
+        s["document"] = *m_document;
+    } else {
+        s["document"] = configDocument(*m_settings.family, m_settings.identity);
+        mergeDocument(s["document"], m_settings.documentPatch);
+    }
+    s["deviceLog"] = m_log;
+    s["submits"] = Json::UInt64(m_submitCount);
+    s["unknownPaths"] = Json::arrayValue;
+    for (const auto& path : m_unknownPaths)
+        s["unknownPaths"].append(path);
+    s["restarts"] = m_restarts;
+    s["factoryResets"] = m_factoryResets;
+    s["commands"] = Json::arrayValue;
+    for (const auto& c : m_commands)
+        s["commands"].append(c);
+    s["blueMaster"] = m_blueMaster;
+}
+
+} // namespace gatewaysim
