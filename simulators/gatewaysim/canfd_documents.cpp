@@ -155,9 +155,9 @@ Json::Value configDocument(const Family& family, const DocumentIdentity& id)
     return root;
 }
 
-Json::Value baseDocument(const Family& family, const DocumentIdentity& id)
+Json::Value baseDocument(const Family& family, const DocumentIdentity& id, bool anyFamily)
 {
-    if (family.type != 106)
+    if (family.type != 106 && !anyFamily)
         return Json::nullValue;
     Json::Value root(Json::objectValue);
     static const std::vector<Timing> kNoChannels;

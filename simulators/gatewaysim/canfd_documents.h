@@ -22,8 +22,8 @@ struct DocumentIdentity {
 Json::Value configDocument(const Family& family, const DocumentIdentity& id);
 
 // The base information document (command 1/1) of the 4-channel family; null
-// for the others.
-Json::Value baseDocument(const Family& family, const DocumentIdentity& id);
+// for the others unless `anyFamily` (what the cloud service reads of every model).
+Json::Value baseDocument(const Family& family, const DocumentIdentity& id, bool anyFamily = false);
 
 // The device data document (command 8/0): the cloud connection state.
 Json::Value deviceDataDocument(const Family& family, const DocumentIdentity& id);

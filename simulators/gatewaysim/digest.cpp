@@ -2,17 +2,18 @@
 
 #include "hex.h"
 
-#include <openssl/evp.h>
+#include <md5.h>
 
 namespace gatewaysim {
 
 std::string md5Hex(const uint8_t* data, size_t len)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(data, len, digest, &size, EVP_md5(), nullptr) != 1)
-        return {};
-    return toHex(digest, size, false);
+    MD5_CTX context;
+    uint8_t digest[MD5_DIGEST_LENGTH];
+    MD5Init(&context);
+    MD5Update(&context, data, len);
+    MD5Final(digest, &context);
+    return toHex(digest, sizeof(digest), false);
 }
 
 } // namespace gatewaysim

@@ -21,6 +21,7 @@ const char* const kFaultGrammar
       "  oversize       JSON answers carrying 1100 data bytes\n"
       "  drop, dup      the request is carried out, its answer lost / sent twice\n"
       "  stall=BYTES    a firmware upload on TCP 6854 stops being read after BYTES\n"
+      "  clouderr=N     the cloud service answers a device command with error code N\n"
       "  IP limits the fault to one device; cmd= and at= to JSON requests of that\n"
       "  command (and sub-command) and package index; once ends it after its first effect.\n";
 
@@ -67,6 +68,7 @@ const struct {
     { "drop", Fault::Kind::Drop, 0, 0 },
     { "dup", Fault::Kind::Duplicate, 0, 0 },
     { "stall", Fault::Kind::Stall, 0, 100000000 },
+    { "clouderr", Fault::Kind::CloudError, 1, 255 },
 };
 
 bool parseKind(const std::string& word, Fault* fault)
@@ -174,10 +176,11 @@ using Channel = FaultTarget::Channel;
 bool spoils(Fault::Kind kind, Channel channel)
 {
     switch (kind) {
-    case Fault::Kind::Wrong:
     case Fault::Kind::Delay: return true;
+    case Fault::Kind::Wrong: return channel != Channel::Cloud;
+    case Fault::Kind::CloudError: return channel == Channel::Cloud;
     case Fault::Kind::Drop:
-    case Fault::Kind::Duplicate: return channel != Channel::Tcp;
+    case Fault::Kind::Duplicate: return channel == Channel::Stream || channel == Channel::Json;
     case Fault::Kind::Silence:
     case Fault::Kind::Stall: return false;
     default: return channel == Channel::Json;
@@ -206,6 +209,11 @@ bool applyEffect(const Fault& f, ReplyFault& r)
         if (r.result)
             return false;
         r.result = static_cast<uint8_t>(f.value);
+        return true;
+    case Fault::Kind::CloudError:
+        if (r.cloudError)
+            return false;
+        r.cloudError = f.value;
         return true;
     default: return false;
     }

@@ -28,6 +28,7 @@ struct Fault {
         Drop, // the request is carried out, its answer is lost
         Duplicate, // the answer is sent twice
         Stall, // a firmware upload stops being read after `value` bytes
+        CloudError, // the cloud service answers a device command with error code `value`
     };
     Kind kind = Kind::Silence;
     int value = 0;
@@ -44,9 +45,11 @@ std::optional<Fault> parseFault(const std::string& text, std::string* error);
 extern const char* const kFaultGrammar;
 
 // What an answer is: a binary answer on UDP, a JSON frame on UDP (with the
-// request it answers, when it answers one), or text on TCP.
+// request it answers, when it answers one), text on TCP, or the cloud service's
+// answer to a device command (the request then carries the command code and,
+// for firmware, the piece number as its index).
 struct FaultTarget {
-    enum class Channel { Stream, Json, Tcp };
+    enum class Channel { Stream, Json, Tcp, Cloud };
     in_addr_t ip = 0;
     Channel channel = Channel::Stream;
     const JsonFrame* request = nullptr;
@@ -63,6 +66,7 @@ struct ReplyFault {
     bool oversize = false;
     bool drop = false;
     bool duplicate = false;
+    std::optional<int> cloudError;
 };
 
 class FaultSet {

@@ -126,6 +126,14 @@ Gateway::Outcome Gateway::apply(const Request& request)
     return outcome;
 }
 
+bool Gateway::cloudImage(const std::vector<uint8_t>& image, std::string* problem)
+{
+    auto upload = m_json->cloudImage(image, problem);
+    if (upload)
+        recordUpload(upload->size, upload->hash, upload->head);
+    return upload.has_value();
+}
+
 std::string Gateway::password() const
 {
     if (m_pages.empty())

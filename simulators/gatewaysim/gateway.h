@@ -37,6 +37,13 @@ public:
     std::optional<JsonFrame> acceptJson(const uint8_t* data, size_t len, std::string* why) const;
     JsonDevice::Outcome applyJson(const JsonFrame& request);
     const JsonDevice* json() const { return m_json ? &*m_json : nullptr; }
+    // What the cloud service reaches (CAN FD gateways only).
+    std::string cloudDocument(JsonDevice::Document which) { return m_json->cloudDocument(which); }
+    int cloudSubmit(const std::vector<uint8_t>& bytes, std::string* problem, std::string* note)
+    {
+        return m_json->cloudSubmit(bytes, problem, note);
+    }
+    bool cloudImage(const std::vector<uint8_t>& image, std::string* problem);
 
     struct Outcome {
         std::optional<std::vector<uint8_t>> reply;

@@ -374,6 +374,29 @@ uint8_t JsonDevice::takeImage(const std::vector<uint8_t>& image, Outcome& outcom
     return 0;
 }
 
+std::string JsonDevice::cloudDocument(Document which)
+{
+    switch (which) {
+    case Document::Config: return documentText(Op::SendConfig);
+    case Document::Log: return documentText(Op::SendLog);
+    case Document::ReadOnly: break;
+    }
+    // Every cloud model answers with the base information the 4-channel family loads first.
+    Json::Value base = baseDocument(*m_settings.family, m_settings.identity, true);
+    mergeDocument(base, m_settings.basePatch);
+    return compact(base);
+}
+
+std::optional<JsonDevice::Upload> JsonDevice::cloudImage(const std::vector<uint8_t>& image, std::string* problem)
+{
+    Outcome outcome;
+    bool armed = m_armed;
+    takeImage(image, outcome);
+    m_armed = armed;
+    *problem = outcome.problem;
+    return outcome.upload;
+}
+
 JsonDevice::Outcome JsonDevice::passwordCommand(const JsonFrame& request, Op op)
 {
     Outcome outcome;

@@ -40,6 +40,16 @@ public:
     };
     Outcome handle(const JsonFrame& request);
 
+    // The cloud service's way in: the same documents and checks, no packages.
+    enum class Document { Config, ReadOnly, Log };
+    std::string cloudDocument(Document which);
+    uint8_t cloudSubmit(const std::vector<uint8_t>& bytes, std::string* problem, std::string* note)
+    {
+        return applySubmit(bytes, problem, note);
+    }
+    // The image when its header check passes; else nothing and `problem`.
+    std::optional<Upload> cloudImage(const std::vector<uint8_t>& image, std::string* problem);
+
     // The k-th submitted document (1-based) exactly as received, or nothing.
     const std::vector<uint8_t>* submitted(size_t k) const;
     size_t submitCount() const { return m_submitCount; }

@@ -8,6 +8,27 @@
 #include <cstdio>
 #include <exception>
 
+namespace {
+
+// Everything wrong with the scenario or the devices it makes is a bad
+// scenario (status 2), whatever part of the reading found it.
+bool readScenario(const gatewaysim::Options& options, gatewaysim::Scenario* scenario,
+    std::vector<gatewaysim::DeviceConfig>* devices, std::string* error)
+{
+    using namespace gatewaysim;
+    try {
+        *scenario = defaultScenario();
+        if (!options.scenario.empty() && !loadScenario(options.scenario, scenario, error))
+            return false;
+        return expandDevices(scenario->devices, { options.count, options.firstIp, options.anyAddress }, devices, error);
+    } catch (const std::exception& e) {
+        *error = (options.scenario.empty() ? std::string("scenario") : options.scenario) + ": " + e.what();
+        return false;
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace gatewaysim;
@@ -19,15 +40,14 @@ int main(int argc, char** argv)
     case ParseResult::Error: std::fprintf(stderr, "gatewaysim: %s\n%s", error.c_str(), usageText().c_str()); return 2;
     case ParseResult::Run: break;
     }
+    Scenario scenario;
+    std::vector<DeviceConfig> devices;
+    if (!readScenario(options, &scenario, &devices, &error)) {
+        std::fprintf(stderr, "gatewaysim: %s\n", error.c_str());
+        return 2;
+    }
     try {
-        std::vector<DeviceConfig> entries = defaultScenario();
-        std::vector<DeviceConfig> devices;
-        if ((!options.scenario.empty() && !loadScenario(options.scenario, &entries, &error))
-            || !expandDevices(entries, { options.count, options.firstIp, options.anyAddress }, &devices, &error)) {
-            std::fprintf(stderr, "gatewaysim: %s\n", error.c_str());
-            return 2;
-        }
-        Simulator simulator(options, devices);
+        Simulator simulator(options, devices, scenario.cloud);
         if (!simulator.start(&error)) {
             std::fprintf(stderr, "gatewaysim: %s\n", error.c_str());
             return 1;

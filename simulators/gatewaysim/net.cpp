@@ -56,13 +56,45 @@ bool allowedPeer(const sockaddr_in& peer, bool anyAddress)
     return (ip >> 24) == 127 || (anyAddress && (ip >> 16) == ((10u << 8) | 213u));
 }
 
-void raiseFileLimit()
+uint64_t raiseFileLimit(uint64_t wanted)
 {
     rlimit limit {};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) {
+        rlimit higher = { wanted, wanted }; // allowed only to a privileged process
+        if (setrlimit(RLIMIT_NOFILE, &higher) == 0)
+            return wanted;
+    }
+    if (limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
+    getrlimit(RLIMIT_NOFILE, &limit);
+    return limit.rlim_cur;
+}
+
+long sendFrom(int fd, const void* data, size_t len, const sockaddr_in& to, in_addr_t source)
+{
+    if (source == 0)
+        return sendto(fd, data, len, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    iovec iov { const_cast<void*>(data), len };
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr msg {};
+    msg.msg_name = const_cast<sockaddr_in*>(&to);
+    msg.msg_namelen = sizeof(to);
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof(control);
+    cmsghdr* cmsg = CMSG_FIRSTHDR(&msg);
+    cmsg->cmsg_level = IPPROTO_IP;
+    cmsg->cmsg_type = IP_PKTINFO;
+    cmsg->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info {};
+    info.ipi_spec_dst.s_addr = source;
+    std::memcpy(CMSG_DATA(cmsg), &info, sizeof(info));
+    return sendmsg(fd, &msg, 0);
 }
 
 } // namespace gatewaysim

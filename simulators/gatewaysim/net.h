@@ -20,8 +20,12 @@ std::string endpointText(const sockaddr_in& addr);
 // 10.213.0.0/16 when playing on every address.
 bool allowedPeer(const sockaddr_in& peer, bool anyAddress);
 
-// Raises the open-file limit to the hard limit (hundreds of devices need
-// several sockets each).
-void raiseFileLimit();
+// Raises the open-file limit towards `wanted` descriptors (the hard limit, or
+// beyond it when the process may); returns the limit in force.
+uint64_t raiseFileLimit(uint64_t wanted);
+
+// Sends one datagram from `fd`, with `source` (network order, 0 = the socket's
+// own address) as its source address: one socket answers for many local addresses.
+long sendFrom(int fd, const void* data, size_t len, const sockaddr_in& to, in_addr_t source);
 
 } // namespace gatewaysim

@@ -9,7 +9,7 @@ namespace gatewaysim {
 std::string usageText()
 {
     return "usage: gatewaysim [--scenario FILE] [--count N] [--first-ip 127.0.0.2] [--any-address]\n"
-           "                  [--fault FAULT]... [--quiet] [--help]\n"
+           "                  [--search-only] [--burst N] [--fault FAULT]... [--quiet] [--help]\n"
            "\n"
            "Plays Ethernet gateways, serial-Ethernet converters and CAN FD gateways on\n"
            "loopback addresses. Device k binds the k-th address from --first-ip (or its\n"
@@ -30,6 +30,10 @@ std::string usageText()
           "  --any-address     one device bound to 0.0.0.0 on its ports (for broadcast\n"
           "                    tests inside a network namespace); it reports its\n"
           "                    scenario address, or --first-ip\n"
+          "  --search-only     devices bind no sockets of their own: they answer only\n"
+          "                    searches sent to 127.255.255.255:8800, each from its own\n"
+          "                    address (for search benchmarks with tens of thousands)\n"
+          "  --burst N         answers sent per millisecond at most (1-1000, default 32)\n"
           "  --fault FAULT     inject a fault (repeatable):\n"
         + kFaultGrammar
         + "  --quiet           no rx/tx traffic lines\n"
@@ -47,12 +51,12 @@ std::string usageText()
 
 namespace {
 
-bool parseCount(const std::string& text, int* count)
+bool parseNumber(const std::string& text, int max, int* value)
 {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    *count = std::stoi(text);
-    return *count >= 1 && *count <= kMaxCount;
+    *value = std::stoi(text);
+    return *value >= 1 && *value <= max;
 }
 
 } // namespace
@@ -65,11 +69,14 @@ ParseResult parseOptions(int argc, char** argv, Options* options, std::string* e
         std::string value = hasValue ? argv[i + 1] : "";
         if (arg == "--help" || arg == "-h")
             return ParseResult::Help;
-        if (arg == "--any-address" || arg == "--quiet") {
-            (arg == "--quiet" ? options->quiet : options->anyAddress) = true;
+        if (arg == "--any-address" || arg == "--quiet" || arg == "--search-only") {
+            (arg == "--quiet"                ? options->quiet
+                    : arg == "--search-only" ? options->searchOnly
+                                             : options->anyAddress)
+                = true;
             continue;
         }
-        if (arg != "--scenario" && arg != "--count" && arg != "--first-ip" && arg != "--fault") {
+        if (arg != "--scenario" && arg != "--count" && arg != "--first-ip" && arg != "--fault" && arg != "--burst") {
             *error = "unknown option " + arg;
             return ParseResult::Error;
         }
@@ -82,8 +89,13 @@ ParseResult parseOptions(int argc, char** argv, Options* options, std::string* e
         if (arg == "--scenario") {
             options->scenario = value;
         } else if (arg == "--count") {
-            if (!parseCount(value, &options->count)) {
+            if (!parseNumber(value, kMaxCount, &options->count)) {
                 *error = "--count must be a number from 1 to " + std::to_string(kMaxCount);
+                return ParseResult::Error;
+            }
+        } else if (arg == "--burst") {
+            if (!parseNumber(value, 1000, &options->burst)) {
+                *error = "--burst must be a number from 1 to 1000";
                 return ParseResult::Error;
             }
         } else if (arg == "--first-ip") {
@@ -98,6 +110,10 @@ ParseResult parseOptions(int argc, char** argv, Options* options, std::string* e
                 return ParseResult::Error;
             options->faults.push_back(*fault);
         }
+    }
+    if (options->searchOnly && options->anyAddress) {
+        *error = "--search-only and --any-address do not go together";
+        return ParseResult::Error;
     }
     return ParseResult::Run;
 }

@@ -12,6 +12,8 @@ struct Options {
     int count = 0;
     std::string firstIp = "127.0.0.2";
     bool anyAddress = false;
+    bool searchOnly = false;
+    int burst = 32; // answers sent per millisecond at most
     std::vector<Fault> faults;
     bool quiet = false;
 };
@@ -21,6 +23,6 @@ enum class ParseResult { Run, Help, Error };
 ParseResult parseOptions(int argc, char** argv, Options* options, std::string* error);
 std::string usageText();
 
-constexpr int kMaxCount = 4096;
+constexpr int kMaxCount = 60000;
 
 } // namespace gatewaysim

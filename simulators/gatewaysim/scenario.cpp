@@ -65,7 +65,7 @@ FieldReader ipField(std::string DeviceConfig::*member)
 template <typename T> FieldReader numberField(T DeviceConfig::*member, int64_t max)
 {
     return [member, max](const Json::Value& v, DeviceConfig& d) {
-        if (!v.isIntegral() || v.asInt64() < 0 || v.asInt64() > max)
+        if (!v.isInt64() || v.asInt64() < 0 || v.asInt64() > max)
             return false;
         d.*member = static_cast<T>(v.asInt64());
         return true;
@@ -74,13 +74,13 @@ template <typename T> FieldReader numberField(T DeviceConfig::*member, int64_t m
 
 bool readFamily(const Json::Value& v, DeviceConfig& d)
 {
-    d.family = v.isIntegral() ? findFamily(v.asInt()) : v.isString() ? findFamilyByName(v.asString()) : nullptr;
+    d.family = v.isInt() ? findFamily(v.asInt()) : v.isString() ? findFamilyByName(v.asString()) : nullptr;
     return d.family != nullptr;
 }
 
 bool readFirmware(const Json::Value& v, DeviceConfig& d)
 {
-    if (v.isIntegral() && v.asInt() >= 0 && v.asInt() <= 255) {
+    if (v.isInt() && v.asInt() >= 0 && v.asInt() <= 255) {
         d.firmware = firmwareText(static_cast<uint8_t>(v.asInt()));
         return true;
     }
@@ -95,7 +95,7 @@ bool readPatches(const Json::Value& v, DeviceConfig& d)
     if (!v.isArray())
         return false;
     for (const auto& item : v) {
-        if (!item.isObject() || !item["page"].isIntegral() || !item["offset"].isIntegral() || !item["hex"].isString())
+        if (!item.isObject() || !item["page"].isInt() || !item["offset"].isInt() || !item["hex"].isString())
             return false;
         Patch patch;
         if (item["page"].asInt() < 0 || item["page"].asInt() > 255 || item["offset"].asInt() < 0)
@@ -121,7 +121,7 @@ FieldReader objectField(Json::Value DeviceConfig::*member)
 
 bool readCloudId(const Json::Value& v, DeviceConfig& d)
 {
-    if (!v.isIntegral() || v.asInt64() < 1 || v.asInt64() > 0xFFFFFFFFLL)
+    if (!v.isInt64() || v.asInt64() < 1 || v.asInt64() > 0xFFFFFFFFLL)
         return false;
     d.cloudId = static_cast<uint32_t>(v.asInt64());
     return true;
@@ -247,7 +247,28 @@ bool readDevice(const Json::Value& item, DeviceConfig* device, std::string* erro
 
 } // namespace
 
-bool parseScenario(const std::string& text, std::vector<DeviceConfig>* devices, std::string* error)
+namespace {
+
+bool readCloud(const Json::Value& v, CloudAccount* cloud, std::string* error)
+{
+    for (const auto& key : v.getMemberNames()) {
+        const Json::Value& item = v[key];
+        if ((key == "user" || key == "password") && item.isString() && item.asString().size() <= 127) {
+            (key == "user" ? cloud->user : cloud->password) = item.asString();
+        } else if (key == "port" && item.isInt() && item.asInt() > 0 && item.asInt() <= 65535) {
+            cloud->port = static_cast<uint16_t>(item.asInt());
+        } else {
+            *error = "\"cloud\" takes \"user\" and \"password\" (texts of at most 127 characters) and \"port\"; \""
+                + key + "\" is wrong";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseScenario(const std::string& text, Scenario* scenario, std::string* error)
 {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
@@ -258,24 +279,28 @@ bool parseScenario(const std::string& text, std::vector<DeviceConfig>* devices, 
         *error = "not valid JSON: " + parseError;
         return false;
     }
-    if (!root.isObject() || !root["devices"].isArray() || root["devices"].empty() || root.size() != 1) {
-        *error = "needs exactly one member \"devices\", a non-empty list";
+    bool cloud = root.isObject() && root.isMember("cloud");
+    if (!root.isObject() || !root["devices"].isArray() || root["devices"].empty() || root.size() != 1u + cloud
+        || (cloud && !root["cloud"].isObject())) {
+        *error = "needs a member \"devices\", a non-empty list, and may have \"cloud\", an object";
         return false;
     }
-    std::vector<DeviceConfig> result;
+    Scenario result;
+    if (cloud && !readCloud(root["cloud"], &result.cloud, error))
+        return false;
     for (Json::ArrayIndex i = 0; i < root["devices"].size(); ++i) {
         DeviceConfig device;
         if (!readDevice(root["devices"][i], &device, error)) {
             *error = "device " + std::to_string(i + 1) + ": " + *error;
             return false;
         }
-        result.push_back(std::move(device));
+        result.devices.push_back(std::move(device));
     }
-    *devices = std::move(result);
+    *scenario = std::move(result);
     return true;
 }
 
-bool loadScenario(const std::string& path, std::vector<DeviceConfig>* devices, std::string* error)
+bool loadScenario(const std::string& path, Scenario* scenario, std::string* error)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -284,14 +309,14 @@ bool loadScenario(const std::string& path, std::vector<DeviceConfig>* devices, s
     }
     std::ostringstream text;
     text << file.rdbuf();
-    if (!parseScenario(text.str(), devices, error)) {
+    if (!parseScenario(text.str(), scenario, error)) {
         *error = path + ": " + *error;
         return false;
     }
     return true;
 }
 
-std::vector<DeviceConfig> defaultScenario()
+Scenario defaultScenario()
 {
     // Classic gateways of every width (the 2-channel one on firmware without the
     // timer table), both converter kinds and the ZigBee-Ethernet gateway.
@@ -317,7 +342,7 @@ std::vector<DeviceConfig> defaultScenario()
         completeDevice(d, &ignored);
         devices.push_back(std::move(d));
     }
-    return devices;
+    return { devices, {} };
 }
 
 namespace {

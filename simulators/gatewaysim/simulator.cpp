@@ -10,6 +10,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,13 +21,13 @@ namespace {
 constexpr uint16_t kSearchPort = 8800;
 constexpr uint16_t kConfigPort = 8801;
 constexpr uint16_t kResetPort = 8810;
-constexpr size_t kReplyBurst = 32;
 constexpr int kBurstGapMs = 1;
 
 } // namespace
 
-Simulator::Simulator(const Options& options, const std::vector<DeviceConfig>& devices)
+Simulator::Simulator(const Options& options, const std::vector<DeviceConfig>& devices, const CloudAccount& cloud)
     : m_options(options)
+    , m_cloud(cloud)
     , m_logger(options.quiet)
 {
     for (const auto& fault : options.faults)
@@ -47,12 +48,17 @@ bool Simulator::start(std::string* error)
         *error = "cannot create the event loop";
         return false;
     }
-    raiseFileLimit();
+    if (!enoughDescriptors(error))
+        return false;
     m_tcp = std::make_unique<TcpService>(*this);
     for (auto& device : m_devices) {
+        if (m_options.searchOnly)
+            break;
         if (!bindDevice(*device, error) || !m_tcp->listen(*device, error))
             return false;
     }
+    if (!cloudDevices().empty() && !m_tcp->listenCloud(*m_devices.front(), m_cloud.port, error))
+        return false;
     if (!m_options.anyAddress) {
         m_broadcast = openUdp("127.255.255.255", kSearchPort, true, error);
         if (!m_broadcast.valid() || !watchUdp(*m_devices.front(), m_broadcast.fd(), 0))
@@ -67,6 +73,39 @@ bool Simulator::start(std::string* error)
     return true;
 }
 
+// UDP ports a device binds: 8800 for all, 8801 for the page families, 8810
+// for the converter that takes its factory reset there.
+std::vector<uint16_t> Simulator::udpPortsOf(const DeviceHost& device)
+{
+    switch (device.gateway.family().kind) {
+    case FamilyKind::Json: return { kSearchPort };
+    case FamilyKind::Rl: return { kSearchPort, kConfigPort, kResetPort };
+    default: return { kSearchPort, kConfigPort };
+    }
+}
+
+// Its UDP sockets, and for converters TCP 6854 and the AT port.
+size_t Simulator::descriptorsOf(const DeviceHost& device)
+{
+    size_t tcp = isConverter(device.gateway.family()) ? 1 + (device.gateway.hasAtService() ? 1 : 0) : 0;
+    return udpPortsOf(device).size() + tcp;
+}
+
+bool Simulator::enoughDescriptors(std::string* error)
+{
+    constexpr size_t kSpare = 64; // standard streams, epoll, signals, clients' TCP connections
+    size_t wanted = kSpare;
+    for (const auto& device : m_devices)
+        wanted += m_options.searchOnly ? 0 : descriptorsOf(*device);
+    uint64_t limit = raiseFileLimit(wanted);
+    if (limit >= wanted)
+        return true;
+    *error = std::to_string(m_devices.size()) + " devices need about " + std::to_string(wanted)
+        + " descriptors and the limit is " + std::to_string(limit)
+        + ": raise it (ulimit -n, as root beyond the hard limit) or play them with --search-only";
+    return false;
+}
+
 bool Simulator::bindDevice(DeviceHost& device, std::string* error)
 {
     std::string bindIp = m_options.anyAddress ? "0.0.0.0" : device.ipText;
@@ -75,7 +114,10 @@ bool Simulator::bindDevice(DeviceHost& device, std::string* error)
         uint16_t port;
     } kPorts[] = { { &DeviceHost::search, kSearchPort }, { &DeviceHost::config, kConfigPort },
         { &DeviceHost::reset, kResetPort } };
+    std::vector<uint16_t> ports = udpPortsOf(device);
     for (const auto& p : kPorts) {
+        if (std::find(ports.begin(), ports.end(), p.port) == ports.end())
+            continue;
         device.*p.socket = openUdp(bindIp, p.port, false, error);
         if (!(device.*p.socket).valid())
             return false;
@@ -106,8 +148,27 @@ bool Simulator::watchSignals()
     return m_signals.valid() && m_loop.add(m_signals.fd(), EPOLLIN, [this](uint32_t) { quit(); });
 }
 
+DeviceHost* Simulator::findCloudDevice(uint32_t id)
+{
+    for (auto& device : m_devices)
+        if (device->gateway.config().cloudId == id)
+            return device.get();
+    return nullptr;
+}
+
+std::vector<DeviceHost*> Simulator::cloudDevices()
+{
+    std::vector<DeviceHost*> found;
+    for (auto& device : m_devices)
+        if (device->gateway.config().cloudId)
+            found.push_back(device.get());
+    return found;
+}
+
 int Simulator::run()
 {
+    if (!cloudDevices().empty())
+        m_logger.line("gatewaysim cloud " + m_devices.front()->ipText + ":" + std::to_string(m_cloud.port));
     m_logger.line("gatewaysim ready " + std::to_string(m_devices.size()));
     return m_loop.run() ? 0 : 1;
 }
@@ -180,7 +241,10 @@ void Simulator::answerSearch(DeviceHost& device, const sockaddr_in& peer)
     using Channel = FaultTarget::Channel;
     bool json = device.gateway.config().jsonReply;
     ReplyFault fault = m_faults.takeReplyFaults({ device.ip, json ? Channel::Json : Channel::Stream, nullptr });
-    queueReply({ device.search.fd(), &device, kSearchPort, peer, device.gateway.searchReply(fault) }, fault);
+    // Without sockets of its own a device answers through the shared one, from its own address.
+    int fd = device.search.valid() ? device.search.fd() : m_broadcast.fd();
+    in_addr_t source = device.search.valid() ? 0 : device.ip;
+    queueReply({ fd, &device, kSearchPort, peer, device.gateway.searchReply(fault), source }, fault);
 }
 
 void Simulator::handleJsonRequest(
@@ -256,10 +320,9 @@ void Simulator::queueReply(PendingReply reply, const ReplyFault& fault)
 void Simulator::flushReplies()
 {
     m_flushScheduled = false;
-    for (size_t sent = 0; sent < kReplyBurst && !m_replies.empty(); ++sent) {
+    for (int sent = 0; sent < m_options.burst && !m_replies.empty(); ++sent) {
         PendingReply& r = m_replies.front();
-        ssize_t n = sendto(
-            r.fd, r.bytes.data(), r.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&r.peer), sizeof(r.peer));
+        long n = sendFrom(r.fd, r.bytes.data(), r.bytes.size(), r.peer, r.source);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS || errno == EINTR))
             break; // the system is busy: the same answer goes again with the next burst
         if (n < 0)

@@ -5,6 +5,7 @@
 #include "fault.h"
 #include "logger.h"
 #include "options.h"
+#include "scenario.h"
 
 #include <deque>
 #include <memory>
@@ -20,7 +21,7 @@ class TcpService;
 // TcpService and standard input to Console, all on one event loop.
 class Simulator {
 public:
-    Simulator(const Options& options, const std::vector<DeviceConfig>& devices);
+    Simulator(const Options& options, const std::vector<DeviceConfig>& devices, const CloudAccount& cloud = {});
     ~Simulator();
 
     bool start(std::string* error);
@@ -28,6 +29,9 @@ public:
     int run();
 
     DeviceHost* findDevice(const std::string& ip);
+    DeviceHost* findCloudDevice(uint32_t id);
+    std::vector<DeviceHost*> cloudDevices();
+    const CloudAccount& cloudAccount() const { return m_cloud; }
     FaultSet& faults() { return m_faults; }
     // True (and logged) when a silence fault swallows this device's request.
     bool silenced(const DeviceHost& device, const JsonFrame* request = nullptr);
@@ -43,8 +47,12 @@ private:
         uint16_t port;
         sockaddr_in peer;
         std::vector<uint8_t> bytes;
+        in_addr_t source = 0; // network order; 0 = the socket's own address
     };
 
+    static std::vector<uint16_t> udpPortsOf(const DeviceHost& device);
+    static size_t descriptorsOf(const DeviceHost& device);
+    bool enoughDescriptors(std::string* error);
     bool bindDevice(DeviceHost& device, std::string* error);
     bool watchUdp(DeviceHost& device, int fd, uint16_t port);
     bool watchSignals();
@@ -59,6 +67,7 @@ private:
     void flushReplies();
 
     Options m_options;
+    CloudAccount m_cloud;
     Logger m_logger;
     EventLoop m_loop;
     FaultSet m_faults;

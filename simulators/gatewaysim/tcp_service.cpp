@@ -30,9 +30,16 @@ TcpService::~TcpService()
 
 bool TcpService::listen(DeviceHost& device, std::string* error)
 {
+    if (!isConverter(device.gateway.family()))
+        return true; // only converters take firmware over TCP
     if (!addListener(device, kUploadPort, Kind::Upload, error))
         return false;
     return !device.gateway.hasAtService() || addListener(device, device.gateway.config().configPort, Kind::At, error);
+}
+
+bool TcpService::listenCloud(DeviceHost& host, uint16_t port, std::string* error)
+{
+    return addListener(host, port, Kind::Cloud, error);
 }
 
 bool TcpService::addListener(DeviceHost& device, uint16_t port, Kind kind, std::string* error)
@@ -139,11 +146,33 @@ size_t TcpService::readLimit(Connection& c, size_t capacity)
 
 void TcpService::onData(Connection& c, const uint8_t* data, size_t len)
 {
+    if (c.kind == Kind::Cloud) {
+        onCloudData(c, data, len);
+        return;
+    }
     m_sim.logger().traffic("rx", c.device->ipText, c.port, data, len, true);
     if (c.kind == Kind::At)
         onAtData(c, data, len);
     else
         onUploadData(c, data, len);
+}
+
+void TcpService::onCloudData(Connection& c, const uint8_t* data, size_t len)
+{
+    c.pending.append(reinterpret_cast<const char*>(data), len);
+    uint64_t id = c.id;
+    size_t nl;
+    while ((nl = c.pending.find('\n')) != std::string::npos) {
+        std::string line = c.pending.substr(0, nl);
+        c.pending.erase(0, nl + 1);
+        CloudService::Answer answer = m_cloud.handle(line, c.cloud);
+        if (!answer.silent)
+            reply(id, answer.line + "\n", answer.delayMs);
+        if (!m_connections.count(id))
+            return; // the answer could not be sent
+    }
+    if (c.pending.size() > kMaxCloudLine)
+        close(c.id, "a cloud request longer than " + std::to_string(kMaxCloudLine) + " bytes");
 }
 
 void TcpService::onAtData(Connection& c, const uint8_t* data, size_t len)
@@ -231,7 +260,8 @@ void TcpService::flush(Connection& c)
         }
         if (n < 0)
             break;
-        m_sim.logger().traffic("tx", c.device->ipText, c.port, c.out.data(), static_cast<size_t>(n), true);
+        if (c.kind != Kind::Cloud)
+            m_sim.logger().traffic("tx", c.device->ipText, c.port, c.out.data(), static_cast<size_t>(n), true);
         c.out.erase(c.out.begin(), c.out.begin() + n);
     }
     m_sim.loop().modify(c.socket.fd(), EPOLLIN | EPOLLRDHUP | (c.out.empty() ? 0u : static_cast<uint32_t>(EPOLLOUT)));

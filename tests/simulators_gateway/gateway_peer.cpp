@@ -129,6 +129,8 @@ UdpPeer::UdpPeer(const std::string& bindIp)
     m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     int one = 1;
     setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof(one));
+    int buffer = 4 << 20; // room for a crowd's answers (the system caps it)
+    setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
     sockaddr_in addr {};
     platform::makeAddress(bindIp, 0, &addr);
     bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));

@@ -130,11 +130,9 @@ TEST_F(CanFdSim, DocumentsHoldEveryMemberOfTheFamilyMapsInPackagesOf1024Bytes)
         auto text = fd.receive(2, 1, &packages);
         ASSERT_TRUE(text);
         EXPECT_EQ(static_cast<size_t>(packages), (text->size() + 1023) / 1024);
-        Json::Value doc;
-        Json::CharReaderBuilder builder;
-        std::istringstream in(*text);
-        std::string errors;
-        ASSERT_TRUE(Json::parseFromStream(builder, in, &doc, &errors)) << errors;
+        auto parsed = parseJson(*text);
+        ASSERT_TRUE(parsed);
+        const Json::Value& doc = *parsed;
         EXPECT_EQ(leafCount(doc), c.members);
         for (const auto& [path, type] : c.samples)
             EXPECT_TRUE(hasType(memberAt(doc, path), type)) << path;

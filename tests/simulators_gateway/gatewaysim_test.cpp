@@ -210,6 +210,47 @@ TEST(GatewaySimSearch, LoopbackBroadcastListsTwoHundredFiftyDistinctDevices)
     EXPECT_EQ(last["name"].asString(), "PLX-310RA-250");
 }
 
+TEST(GatewaySimSearch, SearchOnlyCrowdAnswersInBothFormsEachFromItsOwnAddress)
+{
+    // Bound to nothing of their own, 600 devices answer through one socket.
+    std::string scenario = writeTempFile(R"({"devices": [{"type": 160, "mac": "02:47:53:50:00:01"},
+        {"type": 96, "mac": "02:47:53:50:00:02"}]})");
+    Simulator sim;
+    // Paced so that a slow client (sanitizers, a loaded machine) keeps up.
+    ASSERT_TRUE(
+        sim.start(withRange({ "--quiet", "--search-only", "--burst", "2", "--count", "600", "--scenario", scenario })));
+    unlink(scenario.c_str());
+    in_addr first {};
+    inet_pton(AF_INET, testIp(0).c_str(), &first);
+    std::set<std::string> expected;
+    for (uint32_t k = 0; k < 600; ++k) {
+        in_addr a { htonl(ntohl(first.s_addr) + k) };
+        expected.insert(inet_ntoa(a));
+    }
+    UdpPeer peer;
+    ASSERT_TRUE(peer.send("127.255.255.255", 8800, kSearch));
+    std::set<std::string> answered;
+    size_t json = 0;
+    while (answered.size() < expected.size()) {
+        auto reply = peer.receive(5000);
+        ASSERT_TRUE(reply) << "answers from " << answered.size() << " devices";
+        if (!expected.count(reply->from))
+            continue; // another simulator's device
+        EXPECT_TRUE(answered.insert(reply->from).second) << reply->from << " answered twice";
+        if (reply->bytes.size() == 25) {
+            EXPECT_EQ(slice(reply->bytes, 17, 4), ipBytes(reply->from));
+        } else {
+            ++json;
+            std::string doc = text(slice(reply->bytes, 18, reply->bytes.size() - 20));
+            EXPECT_NE(doc.find("\"IP\":\"" + reply->from + "\""), std::string::npos) << doc;
+        }
+    }
+    EXPECT_EQ(json, 300u);
+    // Nothing of their own is bound: a unicast search goes unanswered.
+    ASSERT_TRUE(peer.send(testIp(0), 8800, kSearch));
+    EXPECT_FALSE(peer.receive(200));
+}
+
 TEST(GatewaySimPages, EveryPageReadsWritesAndReadsBackPerFamily)
 {
     Simulator sim;
@@ -263,8 +304,6 @@ TEST(GatewaySimPages, RequestsNotMeantForTheDeviceAreIgnored)
         { "RL factory reset on the configuration port", 5, 8801, factoryResetLong(defaultMac(5)),
             "not a configuration request" },
         { "factory reset for another MAC", 5, 8810, factoryResetLong(defaultMac(0)), "another device" },
-        { "classic gateway factory reset on 8810", 0, 8810, factoryResetLong(defaultMac(0)),
-            "no requests on this port" },
         { "truncated search", 0, 8800, Bytes({ 0xA1, 0x15, 0x02, 0x00, 0x00 }), "not a search request" },
     };
     Simulator sim;
@@ -353,7 +392,6 @@ TEST(GatewaySimUpload, ConvertersTakeFirmwareOnlyWhenWaitingForIt)
         { "RA after the start command", 4, Prepare::RaStart, "", true },
         { "RL after a wrong AT password", 5, Prepare::AtBootloader, "654321", false },
         { "RL never asked", 5, Prepare::None, "", false },
-        { "classic gateway", 0, Prepare::None, "", false },
     };
     Bytes image(25000);
     for (size_t i = 0; i < image.size(); ++i)
@@ -390,6 +428,19 @@ TEST(GatewaySimUpload, ConvertersTakeFirmwareOnlyWhenWaitingForIt)
             EXPECT_TRUE(closed);
             EXPECT_EQ(state["uploads"].asInt(), 0);
         }
+    }
+}
+
+TEST(GatewaySimUpload, ClassicGatewaysAndCanFdGatewaysListenOnNoTcpPort)
+{
+    std::string scenario = writeTempFile(R"({"devices": [{"type": 160, "mac": "02:47:53:30:00:01"},
+        {"type": 96, "mac": "02:47:53:30:00:02"}]})");
+    Simulator sim;
+    ASSERT_TRUE(sim.start(withRange({ "--quiet", "--scenario", scenario })));
+    unlink(scenario.c_str());
+    for (int k : { 0, 1 }) {
+        TcpPeer upload;
+        EXPECT_FALSE(upload.connect(testIp(k), 6854));
     }
 }
 
@@ -532,6 +583,19 @@ TEST(GatewaySimCli, BadArgumentsAndScenariosAreRefusedWithAReason)
         { {}, R"({"devices": [{"type": 160, "firmware": "1.10"}]})", "\"firmware\" must read" },
         { {}, R"({"devices": [{"type": 160, "patches": [{"page": 1, "offset": 0, "hex": "00"}]}]})", "lies outside" },
         { {}, R"({"devices": [{"type": 34, "ip": "127.0.9.9"}, {"type": 37, "ip": "127.0.9.9"}]})", "used twice" },
+        // Numbers beyond what the readers hold are bad values too, not failures of the program.
+        { {}, R"({"devices": [{"type": 4294967296}]})", "\"type\" must be a known type code" },
+        { {}, R"({"devices": [{"type": 34, "ipMode": 18446744073709551615}]})", "\"ipMode\" must be" },
+        { {}, R"({"devices": [{"type": 160, "patches": [{"page": 0, "offset": 99999999999, "hex": "00"}]}]})",
+            "\"patches\" must be" },
+        { {}, R"({"devices": [{"type": 160, "firmware": 1e300}]})", "\"firmware\" must be" },
+        { {}, R"({"devices": [{"type": 160, "document": {}}]})", "belong to CAN FD gateways" },
+        { {}, R"({"devices": [{"type": 100, "cloudId": 5}]})", "only BRIXAFDN-200V" },
+        { {}, R"({"devices": [{"type": 96, "cloudId": 5}, {"type": 106, "cloudId": 5, "mac": "02:00:00:00:00:01"}]})",
+            "cloud id 5 is used twice" },
+        { {}, R"({"cloud": {"port": 0}, "devices": [{"type": 96}]})", "\"port\" is wrong" },
+        { { "--burst", "0" }, nullptr, "--burst must be" },
+        { { "--search-only", "--any-address" }, nullptr, "do not go together" },
     };
     for (const auto& c : kCases) {
         std::vector<std::string> args = c.args;

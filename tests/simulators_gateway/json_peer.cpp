@@ -1,7 +1,7 @@
 #include "json_peer.h"
 
 #include <json/json.h>
-#include <openssl/evp.h>
+#include <md5.h>
 
 #include <sstream>
 
@@ -58,10 +58,12 @@ std::optional<Package> decode(const Bytes& b)
 
 std::string md5Upper(const Bytes& bytes)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
-    return hex(Bytes(digest, digest + size), false);
+    MD5_CTX context;
+    uint8_t digest[MD5_DIGEST_LENGTH];
+    MD5Init(&context);
+    MD5Update(&context, bytes.data(), bytes.size());
+    MD5Final(digest, &context);
+    return hex(Bytes(digest, digest + sizeof(digest)), false);
 }
 
 Bytes textWithNul(const std::string& text)
@@ -144,18 +146,21 @@ std::optional<std::string> JsonClient::receive(uint8_t command, uint8_t sub, int
     return text;
 }
 
-std::optional<Json::Value> JsonClient::receiveJson(uint8_t command, uint8_t sub)
+std::optional<Json::Value> parseJson(const std::string& text)
 {
-    auto text = receive(command, sub);
-    if (!text)
-        return std::nullopt;
     Json::Value doc;
-    std::istringstream in(*text);
+    std::istringstream in(text);
     Json::CharReaderBuilder builder;
     std::string errors;
     if (!Json::parseFromStream(builder, in, &doc, &errors))
         return std::nullopt;
     return doc;
+}
+
+std::optional<Json::Value> JsonClient::receiveJson(uint8_t command, uint8_t sub)
+{
+    auto text = receive(command, sub);
+    return text ? parseJson(*text) : std::nullopt;
 }
 
 std::vector<int> JsonClient::send(uint8_t command, uint8_t sub, const Bytes& payload)

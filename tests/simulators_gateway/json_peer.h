@@ -66,6 +66,7 @@ private:
 };
 
 std::string compactJson(const Json::Value& value);
+std::optional<Json::Value> parseJson(const std::string& text);
 Bytes bytesOf(const std::string& text);
 
 } // namespace gwtest

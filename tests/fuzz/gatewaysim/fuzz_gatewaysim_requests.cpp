@@ -1,0 +1,64 @@
+// Datagrams a simulated device takes from the network, fed to one device of
+// each kind. Input: one byte choosing the device and port, then datagrams, each
+// with a two-byte big-endian length, so that transfers of several packages and
+// their order can be reached.
+#include "gateway.h"
+#include "scenario.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace gatewaysim;
+
+std::vector<DeviceConfig> devices()
+{
+    static const char* const kScenario = R"({"devices": [
+        {"type": 160, "mac": "02:47:53:00:00:01"}, {"type": 37, "mac": "02:47:53:00:00:02"},
+        {"type": 34, "mac": "02:47:53:00:00:03"}, {"type": 96, "mac": "02:47:53:00:00:04"},
+        {"type": 106, "mac": "02:47:53:00:00:05"}, {"type": 100, "mac": "02:47:53:00:00:06"},
+        {"type": 112, "mac": "02:47:53:00:00:07", "password": ""}]})";
+    Scenario scenario;
+    std::vector<DeviceConfig> expanded;
+    std::string error;
+    parseScenario(kScenario, &scenario, &error);
+    expandDevices(scenario.devices, {}, &expanded, &error);
+    return expanded;
+}
+
+void feed(Gateway& gateway, uint16_t port, const uint8_t* data, size_t len)
+{
+    std::string why;
+    if (port == 8800) {
+        if (auto frame = gateway.acceptJson(data, len, &why))
+            gateway.applyJson(*frame);
+        return;
+    }
+    if (auto request = gateway.accept(port, data, len, &why))
+        gateway.apply(*request);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::vector<DeviceConfig> kDevices = devices();
+    static const uint16_t kPorts[] = { 8800, 8801, 8810 };
+    if (size < 1 || kDevices.empty())
+        return 0;
+    Gateway gateway(kDevices[data[0] % kDevices.size()]);
+    uint16_t port = kPorts[(data[0] / kDevices.size()) % 3];
+    size_t at = 1;
+    while (at + 2 <= size) {
+        size_t len = static_cast<size_t>(data[at] << 8 | data[at + 1]);
+        at += 2;
+        len = std::min(len, size - at);
+        feed(gateway, port, data + at, len);
+        at += len;
+    }
+    gateway.state();
+    return 0;
+}
