@@ -60,7 +60,27 @@ public:
     static constexpr size_t kKeptSubmits = 16;
     static constexpr size_t kKeptCommands = 32;
 
-    enum class Op; // what a command does
+    // What a command does.
+    enum class Op {
+        SendConfig, // 2/1
+        SendBase, // 1/1
+        SendLog, // 4/1
+        SendDeviceData, // 8/0
+        Submit, // 2/2
+        Image, // 3/0
+        Announce, // 3/1, password digest
+        PasswordCheck, // 7/0 of the 4-channel family, password digest
+        ClearLog, // 4/2, password digest
+        Restart, // 5/0, password digest
+        FactoryReset, // 6/0, password digest
+        Record, // service command without an answer
+        RecordText, // service command carrying a text
+        QueryByte, // service command answered with one byte
+        QueryText, // service command answered with a text
+        ProductionTest, // Wi-Fi family's production-test text
+        BlueConnect, // Bluetooth family: connect to a master, answered with one byte
+        BlueDisconnect,
+    };
 
 private:
     struct Incoming {
@@ -109,5 +129,11 @@ private:
     int m_restarts = 0;
     int m_factoryResets = 0;
 };
+
+// The answer frame to a request: its command, sub-command, session, end
+// flag, total and index, with `result` and no data.
+JsonFrame answerTo(const JsonFrame& request, uint8_t result);
+// A text sent with its NUL, as clients send texts.
+bool readText(const std::vector<uint8_t>& data, std::string* text);
 
 } // namespace gatewaysim
