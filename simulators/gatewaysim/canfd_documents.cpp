@@ -17,18 +17,18 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+// The item-th of the "|"-separated choices; the last one repeats.
 std::string pick(const std::string& choices, int item)
 {
-    std::vector<std::string> parts;
-    std::stringstream in(choices);
-    std::string part;
-    while (std::getline(in, part, '|'))
-        parts.push_back(part);
-    if (!choices.empty() && choices.back() == '|')
-        parts.push_back("");
-    if (parts.empty())
-        return "";
-    return parts[std::min(static_cast<size_t>(item), parts.size() - 1)];
+    size_t from = 0;
+    for (int i = 0; i < item; ++i) {
+        size_t bar = choices.find('|', from);
+        if (bar == std::string::npos)
+            break;
+        from = bar + 1;
+    }
+    size_t bar = choices.find('|', from);
+    return choices.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
 }
 
 class Expander {
@@ -39,40 +39,45 @@ public:
     {
     }
 
+    // The value a "$word" stands for; any other text stands for itself.
     std::string token(const std::string& word, int channel) const
     {
+        if (word.empty() || word[0] != '$')
+            return word;
         static const Timing kNone {};
         const Timing& t
             = m_timings.empty() ? kNone : m_timings[std::min(static_cast<size_t>(channel), m_timings.size() - 1)];
         const struct {
             const char* word;
-            std::string value;
+            const std::string* text;
+            int number;
         } kWords[] = {
-            { "$name", m_id.name },
-            { "$mac", m_id.mac },
-            { "$ip", m_id.ip },
-            { "$model", m_id.model },
-            { "$firmware", m_id.firmware },
-            { "$hardware", m_id.hardware },
-            { "$serial", m_id.serial },
-            { "$cloudSerial", m_id.cloudSerial },
-            { "$type", std::to_string(m_id.type) },
-            { "$cloud", m_id.cloud ? "1" : "0" },
-            { "$carmac", carMac() },
-            { "$en", std::to_string(t.enable) },
-            { "$clk", std::to_string(t.clock) },
-            { "$nt1", std::to_string(t.nominal[0]) },
-            { "$nt2", std::to_string(t.nominal[1]) },
-            { "$nsjw", std::to_string(t.nominal[2]) },
-            { "$nbrp", std::to_string(t.nominal[3]) },
-            { "$dt1", std::to_string(t.data[0]) },
-            { "$dt2", std::to_string(t.data[1]) },
-            { "$dsjw", std::to_string(t.data[2]) },
-            { "$dbrp", std::to_string(t.data[3]) },
+            { "$name", &m_id.name, 0 },
+            { "$mac", &m_id.mac, 0 },
+            { "$ip", &m_id.ip, 0 },
+            { "$model", &m_id.model, 0 },
+            { "$firmware", &m_id.firmware, 0 },
+            { "$hardware", &m_id.hardware, 0 },
+            { "$serial", &m_id.serial, 0 },
+            { "$cloudSerial", &m_id.cloudSerial, 0 },
+            { "$type", nullptr, m_id.type },
+            { "$cloud", nullptr, m_id.cloud ? 1 : 0 },
+            { "$en", nullptr, t.enable },
+            { "$clk", nullptr, t.clock },
+            { "$nt1", nullptr, t.nominal[0] },
+            { "$nt2", nullptr, t.nominal[1] },
+            { "$nsjw", nullptr, t.nominal[2] },
+            { "$nbrp", nullptr, t.nominal[3] },
+            { "$dt1", nullptr, t.data[0] },
+            { "$dt2", nullptr, t.data[1] },
+            { "$dsjw", nullptr, t.data[2] },
+            { "$dbrp", nullptr, t.data[3] },
         };
+        if (word == "$carmac")
+            return carMac();
         for (const auto& w : kWords)
             if (word == w.word)
-                return w.value;
+                return w.text ? *w.text : std::to_string(w.number);
         return word;
     }
 
@@ -131,12 +136,14 @@ private:
 void setPath(Json::Value& root, const std::string& path, const Json::Value& value)
 {
     Json::Value* node = &root;
-    std::stringstream in(path);
-    std::string segment;
-    while (std::getline(in, segment, '.')) {
+    for (size_t from = 0;;) {
+        size_t dot = path.find('.', from);
         if (!node->isObject())
             *node = Json::Value(Json::objectValue);
-        node = &(*node)[segment];
+        node = &(*node)[path.substr(from, dot == std::string::npos ? std::string::npos : dot - from)];
+        if (dot == std::string::npos)
+            break;
+        from = dot + 1;
     }
     *node = value;
 }

@@ -27,6 +27,8 @@ void Logger::line(const std::string& text)
 
 void Logger::diag(const std::string& text)
 {
+    if (m_silent)
+        return;
     std::fprintf(stderr, "gatewaysim: %s\n", text.c_str());
     std::fflush(stderr);
 }

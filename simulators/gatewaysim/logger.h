@@ -10,8 +10,9 @@ namespace gatewaysim {
 // each; diagnostics go to standard error.
 class Logger {
 public:
-    explicit Logger(bool quiet)
+    explicit Logger(bool quiet, bool silent = false)
         : m_quiet(quiet)
+        , m_silent(silent)
     {
     }
 
@@ -26,6 +27,7 @@ public:
 
 private:
     bool m_quiet;
+    bool m_silent; // no diagnostics either
 };
 
 } // namespace gatewaysim

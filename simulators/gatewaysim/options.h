@@ -16,6 +16,7 @@ struct Options {
     int burst = 32; // answers sent per millisecond at most
     std::vector<Fault> faults;
     bool quiet = false;
+    bool silent = false; // no diagnostics (programs that drive the simulator's code directly)
 };
 
 enum class ParseResult { Run, Help, Error };

@@ -28,7 +28,7 @@ constexpr int kBurstGapMs = 1;
 Simulator::Simulator(const Options& options, const std::vector<DeviceConfig>& devices, const CloudAccount& cloud)
     : m_options(options)
     , m_cloud(cloud)
-    , m_logger(options.quiet)
+    , m_logger(options.quiet, options.silent)
 {
     for (const auto& fault : options.faults)
         m_faults.add(fault);

@@ -26,10 +26,12 @@ void scenarioFile(const std::string& text)
         return;
     if (!expandDevices(scenario.devices, { 3, "127.0.0.2", false }, &devices, &error))
         return;
+    // The scenario's patches and document overlays are laid over the pages and documents.
     for (const auto& config : devices) {
         Gateway gateway(config);
-        Json::Value state = gateway.state();
-        if (gateway.jsonProtocol())
+        if (!gateway.jsonProtocol())
+            gateway.state();
+        else if (!config.document.isNull() || !config.baseDocument.isNull())
             gateway.cloudDocument(JsonDevice::Document::Config);
     }
 }
@@ -47,7 +49,11 @@ Simulator& simulator()
         expandDevices(scenario.devices, {}, &devices, &error);
         Options options;
         options.quiet = true;
-        return new Simulator(options, devices, scenario.cloud);
+        options.silent = true;
+        auto* made = new Simulator(options, devices, scenario.cloud);
+        for (DeviceHost* host : made->cloudDevices())
+            host->gateway.cloudDocument(JsonDevice::Document::Config); // made once, not per input
+        return made;
     }();
     return *sim;
 }

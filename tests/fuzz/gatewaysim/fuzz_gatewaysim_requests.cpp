@@ -14,7 +14,8 @@ namespace {
 
 using namespace gatewaysim;
 
-std::vector<DeviceConfig> devices()
+// One device of each kind, made once; every input works on a copy.
+std::vector<Gateway> prototypes()
 {
     static const char* const kScenario = R"({"devices": [
         {"type": 160, "mac": "02:47:53:00:00:01"}, {"type": 37, "mac": "02:47:53:00:00:02"},
@@ -26,7 +27,13 @@ std::vector<DeviceConfig> devices()
     std::string error;
     parseScenario(kScenario, &scenario, &error);
     expandDevices(scenario.devices, {}, &expanded, &error);
-    return expanded;
+    std::vector<Gateway> gateways;
+    for (const auto& config : expanded) {
+        gateways.emplace_back(config);
+        if (gateways.back().jsonProtocol())
+            gateways.back().cloudDocument(JsonDevice::Document::Config); // the document made once
+    }
+    return gateways;
 }
 
 void feed(Gateway& gateway, uint16_t port, const uint8_t* data, size_t len)
@@ -45,12 +52,12 @@ void feed(Gateway& gateway, uint16_t port, const uint8_t* data, size_t len)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::vector<DeviceConfig> kDevices = devices();
+    static const std::vector<Gateway> kPrototypes = prototypes();
     static const uint16_t kPorts[] = { 8800, 8801, 8810 };
-    if (size < 1 || kDevices.empty())
+    if (size < 1 || kPrototypes.empty())
         return 0;
-    Gateway gateway(kDevices[data[0] % kDevices.size()]);
-    uint16_t port = kPorts[(data[0] / kDevices.size()) % 3];
+    Gateway gateway = kPrototypes[data[0] % kPrototypes.size()];
+    uint16_t port = kPorts[(data[0] / kPrototypes.size()) % 3];
     size_t at = 1;
     while (at + 2 <= size) {
         size_t len = static_cast<size_t>(data[at] << 8 | data[at + 1]);
@@ -59,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         feed(gateway, port, data + at, len);
         at += len;
     }
-    gateway.state();
+    if (!gateway.jsonProtocol())
+        gateway.state();
     return 0;
 }
