@@ -45,15 +45,17 @@ std::string BlockModule::text(const char* name) const
 }
 
 BlockModule readBlockModule(const Json::Value& value, const std::string& path, std::span<const FieldDef> fields,
-    size_t blockSize, const Json::Value& defaults)
+    size_t blockSize, const Json::Value& defaults, const RadioSettings& radio)
 {
     BlockModule module;
+    module.radio.settings = radio;
     module.fields = fields;
     module.block.assign(blockSize, 0);
     JsonObject preset(defaults, "defaults");
     readSettings(preset, module);
     JsonObject obj(value, path);
     readSettings(obj, module);
+    readAirNode(obj, module);
     obj.rejectUnknownKeys();
     module.factory = static_cast<const BlockSettings&>(module);
     return module;
@@ -63,6 +65,7 @@ void changeBlockModule(BlockModule& module, const Json::Value& value, const std:
 {
     JsonObject obj(value, path);
     readSettings(obj, module);
+    readAirNode(obj, module);
     module.loggedIn = obj.flag("loggedIn", module.loggedIn);
     obj.rejectUnknownKeys();
 }
@@ -82,6 +85,7 @@ Json::Value blockModuleState(const BlockModule& m)
     state["upgradePrepared"] = m.upgradePrepared;
     state["firmwareImageBytes"]
         = m.firmwareImage ? Json::Value(static_cast<Json::UInt64>(m.firmwareImage->size())) : Json::Value();
+    addAirNodeState(m, state);
     return state;
 }
 

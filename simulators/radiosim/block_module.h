@@ -1,5 +1,6 @@
 #pragma once
 
+#include "air_node.h"
 #include "config_fields.h"
 
 #include <json/value.h>
@@ -22,7 +23,7 @@ struct BlockSettings {
 
 // A LoRa or TRM57x module: one block of configuration bytes described by a
 // field table (which must name "address", "channel" and "airRate").
-struct BlockModule : BlockSettings {
+struct BlockModule : BlockSettings, AirNode {
     std::span<const FieldDef> fields;
     BlockSettings factory;
     bool loggedIn = false;
@@ -40,7 +41,7 @@ struct BlockModule : BlockSettings {
 
 // Reads a module: the family's `defaults` first, then the scenario's values.
 BlockModule readBlockModule(const Json::Value& value, const std::string& path, std::span<const FieldDef> fields,
-    size_t blockSize, const Json::Value& defaults);
+    size_t blockSize, const Json::Value& defaults, const RadioSettings& radio);
 void changeBlockModule(BlockModule& module, const Json::Value& value, const std::string& path);
 Json::Value blockModuleState(const BlockModule& module);
 

@@ -14,20 +14,22 @@ BlockNetwork::BlockNetwork(std::vector<BlockModule> modules, NetworkOptions opti
     , m_options(options)
 {
     followLocalSettings();
+    for (auto& m : m_modules)
+        m.radio.seed(mixSeed(m_options.seed, m.address(), kRadioSalt));
 }
 
-std::vector<BlockModule> BlockNetwork::readModules(
-    JsonObject& root, std::span<const FieldDef> fields, size_t blockSize, const char* defaultsJson)
+std::vector<BlockModule> BlockNetwork::readModules(JsonObject& root, std::span<const FieldDef> fields, size_t blockSize,
+    const char* defaultsJson, const NetworkOptions& options)
 {
     Json::Value defaults = parseJson(defaultsJson, "defaults");
     std::vector<BlockModule> modules;
-    modules.push_back(readBlockModule(root.take("local"), "local", fields, blockSize, defaults));
+    modules.push_back(readBlockModule(root.take("local"), "local", fields, blockSize, defaults, options.radio));
     const Json::Value& remotes = root.take("remotes");
     if (!remotes.isNull() && !remotes.isArray())
         throw ScenarioError("remotes: a list of modules is expected");
     for (Json::ArrayIndex i = 0; i < remotes.size(); ++i)
-        modules.push_back(
-            readBlockModule(remotes[i], "remotes[" + std::to_string(i) + "]", fields, blockSize, defaults));
+        modules.push_back(readBlockModule(
+            remotes[i], "remotes[" + std::to_string(i) + "]", fields, blockSize, defaults, options.radio));
     return modules;
 }
 
@@ -42,7 +44,7 @@ BlockModule* BlockNetwork::reachable(uint16_t address)
     if (local().address() == address)
         return &local();
     auto it = std::find_if(m_modules.begin() + 1, m_modules.end(), [&](const BlockModule& m) {
-        return m.address() == address && m.channel() == m_channel && m.airRate() == m_airRate;
+        return m.address() == address && m.channel() == m_channel && m.airRate() == m_airRate && m.present;
     });
     return it == m_modules.end() ? nullptr : &*it;
 }
@@ -51,7 +53,7 @@ std::vector<BlockModule*> BlockNetwork::remotesInReach()
 {
     std::vector<BlockModule*> modules;
     for (size_t i = 1; i < m_modules.size(); ++i) {
-        if (m_modules[i].channel() == m_channel && m_modules[i].airRate() == m_airRate)
+        if (m_modules[i].channel() == m_channel && m_modules[i].airRate() == m_airRate && m_modules[i].present)
             modules.push_back(&m_modules[i]);
     }
     return modules;
@@ -78,6 +80,50 @@ std::unique_ptr<Transfer> BlockNetwork::receiveFirmware(BlockModule& target, Rep
         module.firmwareImage = std::move(image);
     };
     return firmwareReceiver(m_options.xmodemCrc, keep, std::move(confirmation));
+}
+
+RadioPath BlockNetwork::pathTo(const BlockModule& target) const
+{
+    RadioPath path;
+    if (local().position && target.position)
+        path.hopMetres.push_back(distance(*local().position, *target.position));
+    return path;
+}
+
+int BlockNetwork::remoteRssi(BlockModule& target, uint64_t nowMs)
+{
+    return isLocal(target) ? target.rssi : target.radio.rssi(pathTo(target), target.rssi, nowMs);
+}
+
+std::vector<BlockModule*> BlockNetwork::answering(std::vector<BlockModule*> modules, const std::string& what)
+{
+    std::vector<BlockModule*> kept;
+    for (BlockModule* m : modules) {
+        if (airExchange(*m, m->address(), pathTo(*m), true, what).fate == RadioLink::Fate::Answered)
+            kept.push_back(m);
+    }
+    return kept;
+}
+
+Response BlockNetwork::transparentData(const Bytes& data)
+{
+    uint16_t destination = m_tempDestination.value_or(static_cast<uint16_t>(local().number("destAddr")));
+    if (destination == kBroadcastAddress) {
+        broadcastData(remotesInReach(), data, [this](const BlockModule& m) { return pathTo(m); });
+        return Response::none();
+    }
+    BlockModule* target = reachable(destination);
+    if (target && isLocal(*target))
+        target = nullptr;
+    return deliverData(
+        target, destination, target ? pathTo(*target) : RadioPath {}, data, m_tempDestination.has_value());
+}
+
+std::optional<std::string> BlockNetwork::radioControl(const std::string& word, const std::string& argument)
+{
+    if (word == "radio")
+        return networkRadioCommand(argument, m_modules);
+    return std::nullopt;
 }
 
 Json::Value BlockNetwork::networkState(const char* family) const

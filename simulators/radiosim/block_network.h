@@ -20,11 +20,12 @@ public:
     BlockNetwork(std::vector<BlockModule> modules, NetworkOptions options);
 
     // Reads "local" and "remotes" of a scenario with the family's field table.
-    static std::vector<BlockModule> readModules(
-        JsonObject& root, std::span<const FieldDef> fields, size_t blockSize, const char* defaultsJson);
+    static std::vector<BlockModule> readModules(JsonObject& root, std::span<const FieldDef> fields, size_t blockSize,
+        const char* defaultsJson, const NetworkOptions& options);
 
 protected:
     BlockModule& local() { return m_modules.front(); }
+    const BlockModule& local() const { return m_modules.front(); }
     bool isLocal(const BlockModule& module) const { return &module == &m_modules.front(); }
     BlockModule* reachable(uint16_t address);
     std::vector<BlockModule*> remotesInReach();
@@ -33,6 +34,23 @@ protected:
     void restart(BlockModule& module);
     void followLocalSettings();
     std::unique_ptr<Transfer> receiveFirmware(BlockModule& target, ReplyWrite confirmation);
+
+    // The air between the local module and a remote one: one hop, whose
+    // distance counts when both have a place.
+    RadioPath pathTo(const BlockModule& target) const;
+    int remoteRssi(BlockModule& target, uint64_t nowMs);
+    // Only the modules whose answer comes back over the air.
+    std::vector<BlockModule*> answering(std::vector<BlockModule*> modules, const std::string& what);
+    // A request for `target`: through the air unless it is the local module.
+    template <typename Answer> Response answerFrom(BlockModule& target, const std::string& what, Answer answer)
+    {
+        return isLocal(target) ? answer() : overTheAir(target, target.address(), pathTo(target), what, answer);
+    }
+    // The "radio" control command over the remote modules.
+    std::optional<std::string> radioControl(const std::string& word, const std::string& argument);
+    // Bytes that are no command go to the destination; a loopback sends them
+    // back when the destination is a temporary one (see ZigbeeResponder).
+    Response transparentData(const Bytes& data);
 
     Json::Value networkState(const char* family) const;
     void changeNetwork(const Json::Value& changes);
@@ -45,6 +63,7 @@ protected:
     std::optional<uint16_t> m_tempDestination;
     std::optional<uint8_t> m_tempMode; // LoRa send mode / TRM57x data mode
     std::optional<Bytes> m_lastImage;
+    uint64_t m_now = 0; // of the request being answered
 };
 
 } // namespace radiosim

@@ -56,6 +56,22 @@ bool parseNumberText(const std::string& text, long long* out)
     return true;
 }
 
+bool parseNumberIn(const std::string& text, long long min, long long max, long long* out)
+{
+    long long value = 0;
+    if (!parseNumberText(text, &value) || value < min || value > max)
+        return false;
+    *out = value;
+    return true;
+}
+
+std::string addressText(uint16_t address)
+{
+    char text[8];
+    std::snprintf(text, sizeof(text), "0x%04X", address);
+    return text;
+}
+
 std::string macText(std::span<const uint8_t> mac)
 {
     std::string text;

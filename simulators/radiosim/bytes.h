@@ -18,6 +18,11 @@ bool parseHexText(const std::string& text, Bytes* out);
 
 // Reads a whole text as "0x1A2B" (hexadecimal) or "6699" / "-60" (decimal).
 bool parseNumberText(const std::string& text, long long* out);
+// The same, and the number must lie in [min, max].
+bool parseNumberIn(const std::string& text, long long min, long long max, long long* out);
+
+// "0x1A2B": how addresses are written in logs and state keys.
+std::string addressText(uint16_t address);
 
 // "00:12:4B:00:00:00:00:01" <-> 8 bytes.
 std::string macText(std::span<const uint8_t> mac);

@@ -21,21 +21,21 @@ const char* const kZigbee = R"({
     "backupImage": 300
   },
   "remotes": [
-    {"workType": "QorMesh", "role": "router", "name": "Router-1", "address": "0x0001", "channel": 20,
+    {"loopback": true, "workType": "QorMesh", "role": "router", "name": "Router-1", "address": "0x0001", "channel": 20,
      "panId": "0x1A2B", "workSetting": 1, "power": 3, "baudRate": 3, "firmware": "0x0105", "rssi": [-48, -50],
      "neighbours": [{"address": "0x0000", "lqi": 220}, {"address": "0x0002", "lqi": 150},
                     {"address": "0x0003", "lqi": 200}]},
-    {"workType": "QorMesh", "role": "router", "name": "Router-2", "address": "0x0002", "channel": 20,
+    {"loopback": true, "workType": "QorMesh", "role": "router", "name": "Router-2", "address": "0x0002", "channel": 20,
      "panId": "0x1A2B", "workSetting": 1, "power": 3, "baudRate": 3, "firmware": "0x0105", "rssi": [-61, -63],
      "neighbours": [{"address": "0x0000", "lqi": 180}, {"address": "0x0001", "lqi": 150},
                     {"address": "0x0004", "lqi": 170}]},
-    {"workType": "QorMesh", "role": "enddevice", "name": "EndDevice-3", "address": "0x0003", "channel": 20,
+    {"loopback": true, "workType": "QorMesh", "role": "enddevice", "name": "EndDevice-3", "address": "0x0003", "channel": 20,
      "panId": "0x1A2B", "workSetting": 0, "power": 2, "baudRate": 3, "firmware": "0x0105", "rssi": [-70, -72],
      "neighbours": [{"address": "0x0001", "lqi": 200}]},
-    {"workType": "QorMesh", "role": "enddevice", "name": "EndDevice-4", "address": "0x0004", "channel": 20,
+    {"loopback": true, "workType": "QorMesh", "role": "enddevice", "name": "EndDevice-4", "address": "0x0004", "channel": 20,
      "panId": "0x1A2B", "workSetting": 0, "power": 2, "baudRate": 3, "firmware": "0x0105", "rssi": [-75, -77],
      "neighbours": [{"address": "0x0002", "lqi": 170}]},
-    {"workType": "QorMesh", "role": "router", "name": "Router-15", "address": "0x0010", "channel": 15,
+    {"loopback": true, "workType": "QorMesh", "role": "router", "name": "Router-15", "address": "0x0010", "channel": 15,
      "panId": "0x3C4D", "workSetting": 1, "power": 3, "baudRate": 3, "firmware": "0x0104", "rssi": [-66, -68]}
   ],
   "nearbyNetworks": [
@@ -52,11 +52,11 @@ const char* const kLora = R"({
             "destAddr": "0x0002", "baudRate": 3, "devStatus": 1, "protocolType": "0x0100", "firmware": "0x0105",
             "rssi": -40},
   "remotes": [
-    {"deviceId": "4C 52 00 00 00 00 00 02", "name": "LoRa-Node-2", "channel": 23, "airRate": 2, "power": 20,
+    {"loopback": true, "deviceId": "4C 52 00 00 00 00 00 02", "name": "LoRa-Node-2", "channel": 23, "airRate": 2, "power": 20,
      "panId": "0x1234", "address": "0x0002", "destAddr": "0x0001", "protocolType": "0x0100", "rssi": -70},
-    {"deviceId": "4C 52 00 00 00 00 00 03", "name": "KR650VA-3", "channel": 23, "airRate": 2, "power": 17,
+    {"loopback": true, "deviceId": "4C 52 00 00 00 00 00 03", "name": "KR650VA-3", "channel": 23, "airRate": 2, "power": 17,
      "panId": "0x1234", "address": "0x0003", "destAddr": "0x0001", "protocolType": "0x0101", "rssi": -85},
-    {"deviceId": "4C 52 00 00 00 00 00 04", "name": "LoRa-Node-4", "channel": 30, "airRate": 5, "power": 20,
+    {"loopback": true, "deviceId": "4C 52 00 00 00 00 00 04", "name": "LoRa-Node-4", "channel": 30, "airRate": 5, "power": 20,
      "panId": "0x1234", "address": "0x0004", "destAddr": "0x0001", "protocolType": "0x0100", "rssi": -60}
   ]
 })";
@@ -68,11 +68,11 @@ const char* const kTrm57x = R"({
             "deviceType": 0, "workMode": 0, "channel": 16, "airRate": 3, "power": 20, "networkId": "0x0100",
             "address": "0x0001", "destAddr": "0xFFFF", "baudRate": 3, "runStatus": 1, "rssi": -38},
   "remotes": [
-    {"mac": "00:12:4B:00:57:00:00:02", "name": "TRM-Node-2", "deviceType": 1, "channel": 16, "airRate": 3,
+    {"loopback": true, "mac": "00:12:4B:00:57:00:00:02", "name": "TRM-Node-2", "deviceType": 1, "channel": 16, "airRate": 3,
      "networkId": "0x0100", "address": "0x0002", "destAddr": "0x0001", "runStatus": 1, "rssi": -66},
-    {"mac": "00:12:4B:00:57:00:00:03", "name": "TRM-Node-3", "deviceType": 1, "channel": 16, "airRate": 3,
+    {"loopback": true, "mac": "00:12:4B:00:57:00:00:03", "name": "TRM-Node-3", "deviceType": 1, "channel": 16, "airRate": 3,
      "networkId": "0x0100", "address": "0x0003", "destAddr": "0x0001", "runStatus": 1, "rssi": -79},
-    {"mac": "00:12:4B:00:57:00:00:04", "name": "TRM-Node-4", "deviceType": 1, "channel": 20, "airRate": 3,
+    {"loopback": true, "mac": "00:12:4B:00:57:00:00:04", "name": "TRM-Node-4", "deviceType": 1, "channel": 20, "airRate": 3,
      "networkId": "0x0100", "address": "0x0004", "destAddr": "0x0001", "runStatus": 1, "rssi": -58}
   ]
 })";

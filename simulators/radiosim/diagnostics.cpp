@@ -22,4 +22,13 @@ void diagnostic(const std::string& text)
     std::fflush(stderr);
 }
 
+void notice(const std::string& text)
+{
+    if (g_muted)
+        return;
+    std::string line = text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
 } // namespace radiosim

@@ -5,6 +5,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -81,9 +82,11 @@ double jsonReal(const Json::Value& value, const std::string& where, double min, 
         if (text.empty() || *end != '\0')
             throw ScenarioError(where + ": a number is expected (such as 12.5)");
     }
-    if (!(number >= min && number <= max))
-        throw ScenarioError(where + ": " + std::to_string(number) + " is outside " + std::to_string(min) + " to "
-            + std::to_string(max));
+    if (!(number >= min && number <= max)) {
+        char text[100];
+        std::snprintf(text, sizeof(text), ": %g is outside %g to %g", number, min, max);
+        throw ScenarioError(where + text);
+    }
     return number;
 }
 

@@ -81,7 +81,7 @@ LoraResponder::LoraResponder(std::vector<BlockModule> modules, NetworkOptions op
 
 std::unique_ptr<LoraResponder> LoraResponder::fromScenario(JsonObject& root, const NetworkOptions& options)
 {
-    return std::make_unique<LoraResponder>(readModules(root, kFields, kBlockSize, kDefaults), options);
+    return std::make_unique<LoraResponder>(readModules(root, kFields, kBlockSize, kDefaults, options), options);
 }
 
 bool LoraResponder::accepts(FrameKind kind) const
@@ -103,9 +103,12 @@ LengthAnswer LoraResponder::requestLength(FrameKind kind, std::span<const uint8_
     return command ? LengthAnswer::known(command->length) : LengthAnswer::unknown();
 }
 
-Response LoraResponder::handle(const Frame& frame, uint64_t)
+Response LoraResponder::handle(const Frame& frame, uint64_t nowMs)
 {
-    if (frame.malformed || frame.kind == FrameKind::Junk)
+    m_now = nowMs;
+    if (frame.kind == FrameKind::Junk)
+        return transparentData(frame.bytes);
+    if (frame.malformed)
         return Response::none();
     const Command* command = findCommand(frame.kind, frame.bytes[3]);
     if (!command) {
@@ -118,7 +121,8 @@ Response LoraResponder::handle(const Frame& frame, uint64_t)
             + ", air rate " + std::to_string(m_airRate));
         return Response::none();
     }
-    return (this->*command->handler)(frame.bytes, *target);
+    return answerFrom(*target, hexText(std::span(frame.bytes).first(4)),
+        [&] { return (this->*command->handler)(frame.bytes, *target); });
 }
 
 Response LoraResponder::readLocal(Request, BlockModule& target)
@@ -212,11 +216,11 @@ Response LoraResponder::startUpgrade(Request request, BlockModule& target)
 }
 
 // Records: AB BC CD D5, Ah Al, channel, air rate, protocol type (2).
-Response LoraResponder::search(Request, BlockModule&)
+Response LoraResponder::search(Request request, BlockModule&)
 {
     Response response;
     size_t inWrite = 0;
-    for (BlockModule* m : remotesInReach()) {
+    for (BlockModule* m : answering(remotesInReach(), hexText(request.first(4)))) {
         if (response.writes.empty() || inWrite == kRecordsPerWrite) {
             response.writes.push_back(ReplyWrite::after(response.writes.empty() ? 0 : kStreamGapMs));
             inWrite = 0;
@@ -267,7 +271,7 @@ Response LoraResponder::tempDestination(Request request, BlockModule&)
 
 Response LoraResponder::signal(Request request, BlockModule& target)
 {
-    uint8_t value = static_cast<uint8_t>(target.rssi);
+    uint8_t value = static_cast<uint8_t>(remoteRssi(target, m_now));
     return echoReply(request, 4, kStatusOk, std::span(&value, 1));
 }
 

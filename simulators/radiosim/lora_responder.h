@@ -17,6 +17,10 @@ public:
     Json::Value state() const override { return networkState("lora"); }
     void change(const Json::Value& changes) override { changeNetwork(changes); }
     const Bytes* lastImage() const override { return image(); }
+    std::optional<std::string> command(const std::string& word, const std::string& argument) override
+    {
+        return radioControl(word, argument);
+    }
 
 private:
     using Request = std::span<const uint8_t>;

@@ -12,7 +12,7 @@ namespace {
 bool readPort(const std::string& text, uint16_t* out)
 {
     long long value = 0;
-    if (!parseNumberText(text, &value) || value < 0 || value > 65535)
+    if (!parseNumberIn(text, 0, 65535, &value))
         return false;
     *out = static_cast<uint16_t>(value);
     return true;
@@ -176,7 +176,21 @@ Scenario file (JSON):
   Numbers are JSON numbers or texts ("0x1A2B").
   ZigBee networks also take "mesh" {"nodes", "workType", "channel", "panId",
   "routerPercent"} in place of "local" and "remotes", and "topologyBatch"
-  (reports per write, default 3; 16 in a mesh). Every network: "seed".
+  (reports per write, default 3; 16 in a mesh). Every network: "seed", and
+  "radio" (the default of its modules). Every module: "position", "present",
+  "loopback" (data received over the air go back), "radio" {"loss" (0 to 1),
+  "latencyMs", "jitterMs", "hopMs", "rssiNoise", "rssiSwing",
+  "swingPeriodMs"}.
+
+Radio links: requests to remote modules, their answers to searches and
+topology scans, and data go through the air of each remote module: lost with
+"loss" (or near the sensitivity when the modules have places), delayed by
+"latencyMs" + hops x "hopMs" + up to "jitterMs", signal readings from the
+distance (when known), swinging and noisy. Counters (answered, lostOut,
+lostBack) are in the state; every loss is logged ("radio 0x0002 ... lost").
+Bytes that are no command are data for the destination (temporary or
+configured); a module with "loopback" sends back data for a temporary
+destination (as a range test sets it).
   LoRa and TRM57x MODULE: every field of the configuration block by name
   ("name", "password", "channel", "airRate", "address", "destAddr",
   "protocolType", ...), "passwordEnabled" (LoRa), "recvWithSource",
@@ -207,10 +221,14 @@ Faults (--fault, repeatable, or the fault command):
 Commands on standard input (one per line, one answer line each):
   fault FAULT | fault none   add a fault / clear all faults -> ok
   state                     -> state <compact JSON of the whole network>
+  state ADDR                -> state <compact JSON of one module>
   set JSON                  change modules: {"local": {...}, "remotes":
                             {"0x0002": {...}}, "currentChannel": 15} -> ok
   dump-image PATH           write the last received image (firmware or
                             restore) to PATH -> ok
+  radio ADDR|all KEY=VALUE.. change the radio settings of one remote module
+                            or all (keys of "radio") -> ok
+  radio ADDR|all reset      zero their counters -> ok
   mesh move ADDR X Y        ZigBee: the node moves to (X, Y) metres; in a
                             generated mesh its links follow -> ok
   mesh remove ADDR          ZigBee: the node is switched off -> ok

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame.h"
+#include "radio_link.h"
 #include "response.h"
 
 #include <json/value.h>
@@ -16,7 +17,11 @@ struct NetworkOptions {
     size_t backupBlockSize = 128; // blocks the module sends a backup in (128 or 1024)
     uint64_t seed = 1; // of everything random: mesh places, link figures, noise
     size_t topologyBatch = 3; // topology reports per write
+    RadioSettings radio; // of every remote module that does not set its own
 };
+
+// Each module's radio link draws from a sequence of its own.
+constexpr uint64_t kRadioSalt = 0x726164696F;
 
 // A module family: the local module on the link and the remote modules it
 // reaches over the air. It knows where its requests end and answers them.

@@ -31,6 +31,10 @@ NetworkOptions readOptions(JsonObject& root, const ScenarioOverrides& overrides)
     // A mesh streams its many reports in fuller writes (each still fits a 1024-byte read).
     long long batch = root.has("mesh") ? kMeshTopologyBatch : static_cast<long long>(options.topologyBatch);
     options.topologyBatch = static_cast<size_t>(root.number("topologyBatch", 1, 255, batch));
+    if (const Json::Value& radio = root.take("radio"); !radio.isNull()) {
+        JsonObject radioObj(radio, "radio");
+        readRadioSettings(radioObj, options.radio);
+    }
     return options;
 }
 

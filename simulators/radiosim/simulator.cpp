@@ -2,6 +2,7 @@
 
 #include "diagnostics.h"
 #include "json_object.h"
+#include "xmodem.h"
 
 #include "platform/clock.h"
 
@@ -9,6 +10,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -16,6 +18,8 @@
 namespace radiosim {
 
 namespace {
+
+constexpr uint64_t kTransferLingerMs = 1000;
 
 // Writes the file next to its place and renames it over, so a reader never sees half.
 bool saveFile(const std::string& path, const Bytes& bytes)
@@ -29,6 +33,23 @@ bool saveFile(const std::string& path, const Bytes& bytes)
         return false;
     }
     return true;
+}
+
+// "state" prints the whole network; "state ADDR" one module of it.
+std::string stateLine(const Json::Value& state, const std::string& address)
+{
+    if (address.empty())
+        return "state " + compactJson(state);
+    long long wanted = 0;
+    if (!parseNumberText(address, &wanted))
+        return "error state: \"" + address + "\" is no address";
+    if (state["local"]["address"].asLargestInt() == wanted)
+        return "state " + compactJson(state["local"]);
+    for (const auto& module : state["remotes"]) {
+        if (module["address"].asLargestInt() == wanted)
+            return "state " + compactJson(module);
+    }
+    return "error state: no module has the address " + address;
 }
 
 } // namespace
@@ -114,7 +135,7 @@ int Simulator::pollTimeout() const
 // between frames; so the module keeps answering commands during a transfer.
 void Simulator::route(std::span<const uint8_t> bytes)
 {
-    if (!m_transfer) {
+    if (!m_transfer && m_now >= m_lingerUntil) {
         m_parser.feed(bytes);
         parseFrames(false);
         return;
@@ -122,9 +143,10 @@ void Simulator::route(std::span<const uint8_t> bytes)
     Bytes claimed;
     for (size_t i = 0; i < bytes.size(); ++i) {
         endFinishedTransfer();
-        if (m_transfer && !m_parser.pending() && m_transfer->claims(bytes[i])) {
+        if (claims(bytes[i])) {
             claimed.push_back(bytes[i]);
-            m_transfer->feed(bytes[i], m_now, *this);
+            if (m_transfer)
+                m_transfer->feed(bytes[i], m_now, *this);
             continue;
         }
         logBytes("rx", claimed);
@@ -136,12 +158,25 @@ void Simulator::route(std::span<const uint8_t> bytes)
     endFinishedTransfer();
 }
 
+// A transfer's bytes, and for a moment after its end the control bytes of a
+// peer that is still finishing (the ACK to a cancel, a late CAN or EOT), which
+// are no data for the radio.
+bool Simulator::claims(uint8_t byte) const
+{
+    if (m_parser.pending())
+        return false;
+    if (m_transfer)
+        return m_transfer->claims(byte);
+    static constexpr uint8_t kControl[] = { kSoh, kStx, kEot, kAck, kNak, kCan, kCrcStart };
+    return m_now < m_lingerUntil && std::find(std::begin(kControl), std::end(kControl), byte) != std::end(kControl);
+}
+
 void Simulator::parseFrames(bool lineQuiet)
 {
     while (std::optional<Frame> frame = m_parser.next(lineQuiet)) {
         logBytes("rx", frame->bytes);
-        if (frame->malformed)
-            diagnostic(frame->kind == FrameKind::Junk ? "junk bytes skipped" : "malformed frame ignored");
+        if (frame->malformed && frame->kind != FrameKind::Junk)
+            diagnostic("malformed frame ignored"); // bytes outside frames are data for the radio
         schedule(m_responder->handle(*frame, m_now), frame->command());
     }
 }
@@ -171,8 +206,10 @@ void Simulator::startTransfer(std::unique_ptr<Transfer> transfer, std::optional<
 
 void Simulator::endFinishedTransfer()
 {
-    if (m_transfer && m_transfer->done())
+    if (m_transfer && m_transfer->done()) {
         m_transfer.reset();
+        m_lingerUntil = m_now + kTransferLingerMs;
+    }
 }
 
 void Simulator::writeDue()
@@ -234,7 +271,7 @@ void Simulator::control(const std::string& line)
     } else if (word == "fault") {
         printLine(m_faults.add(argument, &error) ? "ok" : "error " + error);
     } else if (word == "state") {
-        printLine("state " + compactJson(m_responder->state()));
+        printLine(stateLine(m_responder->state(), argument));
     } else if (word == "set") {
         try {
             m_responder->change(parseJson(argument, "set"));

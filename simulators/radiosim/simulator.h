@@ -38,6 +38,7 @@ public:
 
 private:
     void route(std::span<const uint8_t> bytes);
+    bool claims(uint8_t byte) const;
     void parseFrames(bool lineQuiet);
     void schedule(Response response, std::optional<uint8_t> command, const std::string& note = {});
     void startTransfer(std::unique_ptr<Transfer> transfer, std::optional<uint8_t> command);
@@ -62,6 +63,7 @@ private:
     OutputQueue m_output;
     std::unique_ptr<Transfer> m_transfer;
     std::optional<uint8_t> m_transferCommand; // of the request that started the transfer
+    uint64_t m_lingerUntil = 0; // the end of a transfer may still bring its control bytes
     uint64_t m_now = 0;
     uint64_t m_lastReceived = 0;
     int m_signalFd = -1;

@@ -121,7 +121,7 @@ TrmResponder::TrmResponder(std::vector<BlockModule> modules, NetworkOptions opti
 
 std::unique_ptr<TrmResponder> TrmResponder::fromScenario(JsonObject& root, const NetworkOptions& options)
 {
-    return std::make_unique<TrmResponder>(readModules(root, kFields, kImageSize, kDefaults), options);
+    return std::make_unique<TrmResponder>(readModules(root, kFields, kImageSize, kDefaults, options), options);
 }
 
 void TrmResponder::change(const Json::Value& changes)
@@ -144,8 +144,11 @@ LengthAnswer TrmResponder::requestLength(FrameKind, std::span<const uint8_t> byt
     return length > kMaxPayload ? LengthAnswer::invalid() : LengthAnswer::known(n + length + 11);
 }
 
-Response TrmResponder::handle(const Frame& frame, uint64_t)
+Response TrmResponder::handle(const Frame& frame, uint64_t nowMs)
 {
+    m_now = nowMs;
+    if (frame.kind == FrameKind::Junk)
+        return transparentData(frame.bytes);
     std::optional<CommonFrame> request = frame.malformed ? std::nullopt : parseCommonFrame(frame.bytes);
     if (!request) {
         diagnostic("frame with a bad sum or shape: no answer");
@@ -161,11 +164,12 @@ Response TrmResponder::handle(const Frame& frame, uint64_t)
             + std::to_string(m_airRate));
         return Response::none();
     }
+    std::string what = "7E " + hexText(std::span(&request->command, 1));
     if (const Parameter* p = findParameter(request->command))
-        return parameter(*request, *target, *p);
+        return answerFrom(*target, what, [&] { return parameter(*request, *target, *p); });
     for (const auto& c : kCommands) {
         if (c.code == request->command)
-            return (this->*c.handler)(*request, *target);
+            return answerFrom(*target, what, [&] { return (this->*c.handler)(*request, *target); });
     }
     diagnostic("unknown command " + hexText(std::span(&request->command, 1)) + ": no answer");
     return Response::none();
@@ -259,7 +263,7 @@ Response TrmResponder::factoryReset(const CommonFrame& request, BlockModule& tar
 Response TrmResponder::signal(const CommonFrame& request, BlockModule& target)
 {
     Bytes value(2);
-    writeLe(value, 0, 2, static_cast<uint16_t>(target.rssi));
+    writeLe(value, 0, 2, static_cast<uint16_t>(remoteRssi(target, m_now)));
     return reply(request, target, std::move(value));
 }
 
@@ -267,7 +271,7 @@ Response TrmResponder::signal(const CommonFrame& request, BlockModule& target)
 Response TrmResponder::search(const CommonFrame& request, BlockModule&)
 {
     Response response;
-    for (BlockModule* m : remotesInReach()) {
+    for (BlockModule* m : answering(remotesInReach(), "7E 8A")) {
         Bytes record(7);
         writeLe(record, 0, 2, m->channel());
         writeLe(record, 2, 2, m->number("networkId"));

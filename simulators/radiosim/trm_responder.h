@@ -18,6 +18,10 @@ public:
     Json::Value state() const override { return networkState("trm57x"); }
     void change(const Json::Value& changes) override;
     const Bytes* lastImage() const override { return image(); }
+    std::optional<std::string> command(const std::string& word, const std::string& argument) override
+    {
+        return radioControl(word, argument);
+    }
 
     struct Parameter {
         uint8_t code;

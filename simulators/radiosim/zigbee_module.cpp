@@ -10,17 +10,9 @@ namespace radiosim {
 
 namespace {
 
-constexpr size_t kReceivedKept = 16;
 constexpr const char* kDefaultPassword = "40517";
 
 constexpr const char* kRoleNames[] = { "enddevice", "router", "coordinator" };
-
-std::string hex16(uint16_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%04X", value);
-    return text;
-}
 
 // Moves the settings to another work type, keeping the fields both layouts have.
 void relayout(ZigbeeSettings& s, WorkType type)
@@ -229,13 +221,6 @@ uint16_t ZigbeeModule::typeCode() const
     return variant ? 3 : workTypeInfo(workType).typeCode;
 }
 
-void ZigbeeModule::keepReceived(Bytes data)
-{
-    received.push_back(std::move(data));
-    if (received.size() > kReceivedKept)
-        received.pop_front();
-}
-
 void setNeighbour(std::vector<Neighbour>& table, uint16_t address, uint8_t lqi)
 {
     auto entry
@@ -250,9 +235,10 @@ void setNeighbour(std::vector<Neighbour>& table, uint16_t address, uint8_t lqi)
     }
 }
 
-ZigbeeModule readZigbeeModule(const Json::Value& value, const std::string& path, bool local)
+ZigbeeModule readZigbeeModule(const Json::Value& value, const std::string& path, bool local, const RadioSettings& radio)
 {
     ZigbeeModule module;
+    module.radio.settings = radio;
     module.body.assign(bodyLength(module.workType), 0);
     module.setNumber(field::kChannel, kFirstChannel);
     module.role = local ? kRoleCoordinator : kRoleRouter;
@@ -270,8 +256,8 @@ ZigbeeModule readZigbeeModule(const Json::Value& value, const std::string& path,
         writeBe(module.body, mac->offset + 6, 2, module.address());
     }
     if (!nameGiven)
-        module.setText(
-            field::kName, std::string(workTypeInfo(module.workType).name) + "-" + hex16(module.address()).substr(2));
+        module.setText(field::kName,
+            std::string(workTypeInfo(module.workType).name) + "-" + addressText(module.address()).substr(2));
     if (!passwordGiven)
         module.setText(field::kPassword, kDefaultPassword);
     if (local && !module.present)
@@ -325,7 +311,7 @@ Json::Value zigbeeModuleState(const ZigbeeModule& m)
         white.append(macText(mac));
     Json::Value& routes = state["routes"] = Json::Value(Json::objectValue);
     for (const auto& [target, hops] : m.routes) {
-        Json::Value& list = routes[hex16(target)] = Json::Value(Json::arrayValue);
+        Json::Value& list = routes[addressText(target)] = Json::Value(Json::arrayValue);
         for (uint16_t hop : hops)
             list.append(hop);
     }
@@ -341,9 +327,6 @@ Json::Value zigbeeModuleState(const ZigbeeModule& m)
         neighbours.append(entry);
     }
     state["backupImageBytes"] = static_cast<Json::UInt64>(m.backupImage.size());
-    Json::Value& received = state["received"] = Json::Value(Json::arrayValue);
-    for (const auto& data : m.received)
-        received.append(hexText(data));
     state["firmwareImageBytes"]
         = m.firmwareImage ? Json::Value(static_cast<Json::UInt64>(m.firmwareImage->size())) : Json::Value();
     state["parent"] = m.parent ? Json::Value(*m.parent) : Json::Value();

@@ -60,7 +60,6 @@ struct ZigbeeModule : ZigbeeSettings, AirNode {
     ZigbeeSettings factory;
     std::optional<uint16_t> parent; // the node it joined the network through (generated meshes)
     bool loggedIn = false;
-    std::deque<Bytes> received; // latest data frames delivered to this module
     std::optional<Bytes> firmwareImage;
     bool upgradeMode = false; // QorMesh: F1 was accepted, F2 may follow
 
@@ -75,14 +74,14 @@ struct ZigbeeModule : ZigbeeSettings, AirNode {
     uint16_t typeCode() const;
     // Password protection is on and nobody logged in: changes are refused.
     bool locked() const { return passwordEnabled && !loggedIn; }
-    void keepReceived(Bytes data);
 };
 
 // Sets the LQI of a neighbour table's entry, adding it if needed; LQI 0 removes it.
 void setNeighbour(std::vector<Neighbour>& table, uint16_t address, uint8_t lqi);
 
 // Reads a module from the scenario (`local` only decides the defaults).
-ZigbeeModule readZigbeeModule(const Json::Value& value, const std::string& path, bool local);
+ZigbeeModule readZigbeeModule(
+    const Json::Value& value, const std::string& path, bool local, const RadioSettings& radio = {});
 // Changes the given keys of a module (the `set` command); other values stay.
 void changeZigbeeModule(ZigbeeModule& module, const Json::Value& value, const std::string& path);
 Json::Value zigbeeModuleState(const ZigbeeModule& module);

@@ -18,13 +18,6 @@ constexpr uint8_t kQorMeshOrSwiftBee = kMaskQorMesh | kMaskSwiftBee;
 constexpr size_t kRecordsPerWrite = 40;
 constexpr size_t kPasswordLength = 15; // the login frame carries at most 15 bytes
 
-std::string hex4(uint16_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%04X", value);
-    return text;
-}
-
 bool validChannel(int channel)
 {
     return channel >= kFirstChannel && channel <= kLastChannel;
@@ -90,6 +83,8 @@ ZigbeeResponder::ZigbeeResponder(std::vector<ZigbeeModule> modules, std::vector<
     , m_mesh(std::move(mesh))
 {
     m_currentChannel = local().channel();
+    for (auto& m : m_modules)
+        m.radio.seed(mixSeed(m_options.seed, m.address(), kRadioSalt));
 }
 
 std::unique_ptr<ZigbeeResponder> ZigbeeResponder::fromScenario(JsonObject& root, const NetworkOptions& options)
@@ -100,14 +95,18 @@ std::unique_ptr<ZigbeeResponder> ZigbeeResponder::fromScenario(JsonObject& root,
         JsonObject meshObj(params, "mesh");
         mesh = MeshPlan { readMeshParams(meshObj, options.seed), {} };
         modules = generateMesh(mesh->params);
+        for (auto& m : modules) {
+            m.radio.settings = options.radio;
+            m.loopback = true; // any node may be the far end of a range test
+        }
     } else {
-        modules.push_back(readZigbeeModule(root.take("local"), "local", true));
+        modules.push_back(readZigbeeModule(root.take("local"), "local", true, options.radio));
     }
     const Json::Value& remotes = root.take("remotes");
     if (!remotes.isNull() && !remotes.isArray())
         throw ScenarioError("remotes: a list of modules is expected");
     for (Json::ArrayIndex i = 0; i < remotes.size(); ++i)
-        modules.push_back(readZigbeeModule(remotes[i], "remotes[" + std::to_string(i) + "]", false));
+        modules.push_back(readZigbeeModule(remotes[i], "remotes[" + std::to_string(i) + "]", false, options.radio));
     std::vector<NearbyNetwork> nearby;
     const Json::Value& networks = root.take("nearbyNetworks");
     if (!networks.isNull() && !networks.isArray())
@@ -151,9 +150,12 @@ LengthAnswer ZigbeeResponder::requestLength(FrameKind kind, std::span<const uint
     return target ? LengthAnswer::known(7 + bodyLength(target->workType)) : LengthAnswer::unknown();
 }
 
-Response ZigbeeResponder::handle(const Frame& frame, uint64_t)
+Response ZigbeeResponder::handle(const Frame& frame, uint64_t nowMs)
 {
-    if (frame.malformed || frame.kind == FrameKind::Junk)
+    m_now = nowMs;
+    if (frame.kind == FrameKind::Junk)
+        return transparentData(frame.bytes);
+    if (frame.malformed)
         return Response::none();
     if (frame.kind == FrameKind::NetData)
         return netData(frame.bytes);
@@ -164,14 +166,18 @@ Response ZigbeeResponder::handle(const Frame& frame, uint64_t)
     }
     ZigbeeModule* target = command->addressed ? reachable(be16(frame.bytes, 4)) : &local();
     if (!target) {
-        diagnostic("no module " + hex4(be16(frame.bytes, 4)) + " on channel " + std::to_string(m_currentChannel));
+        diagnostic(
+            "no module " + addressText(be16(frame.bytes, 4)) + " on channel " + std::to_string(m_currentChannel));
         return Response::none();
     }
     if (!(workTypeInfo(target->workType).mask & command->workTypes)) {
         diagnostic(std::string(workTypeInfo(target->workType).name) + " module does not know this command");
         return Response::none();
     }
-    return (this->*command->handler)(frame.bytes, *target);
+    auto answer = [&] { return (this->*command->handler)(frame.bytes, *target); };
+    if (isLocal(*target))
+        return answer();
+    return overTheAir(*target, target->address(), pathTo(*target), hexText(std::span(frame.bytes).first(4)), answer);
 }
 
 const ZigbeeModule* ZigbeeResponder::reachable(uint16_t address) const
@@ -281,10 +287,10 @@ Response ZigbeeResponder::adHoc(Request request, ZigbeeModule& target)
 
 // Every remote module on the current channel answers with a 13-byte record;
 // many answers are spread over a few writes.
-Response ZigbeeResponder::search(Request, ZigbeeModule&)
+Response ZigbeeResponder::search(Request request, ZigbeeModule&)
 {
     Response response;
-    for (ZigbeeModule* m : onCurrentChannel(false)) {
+    for (ZigbeeModule* m : answering(onCurrentChannel(false), hexText(request.first(4)))) {
         if (response.writes.empty() || response.writes.back().bytes.size() >= kRecordsPerWrite * 13)
             response.writes.push_back(ReplyWrite::after(response.writes.empty() ? 0 : kStreamGapMs));
         Bytes& out = response.writes.back().bytes;

@@ -5,6 +5,7 @@
 #include "responder.h"
 #include "zigbee_module.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -52,12 +53,33 @@ private:
     static const Command kExtensionCommands[];
     static const Command* findCommand(FrameKind kind, uint8_t code);
 
+    // The shortest ways from the local module through the neighbour links of
+    // the nodes on the current channel.
+    struct RouteTree {
+        uint16_t start = 0;
+        std::map<uint16_t, uint16_t> cameFrom;
+        std::map<uint16_t, const ZigbeeModule*> nodes; // in reach, by address
+        // The relaying nodes and the target; empty when out of reach.
+        std::vector<uint16_t> path(uint16_t target) const;
+    };
+
     ZigbeeModule& local() { return m_modules.front(); }
+    const ZigbeeModule& local() const { return m_modules.front(); }
     const ZigbeeModule* reachable(uint16_t address) const;
     ZigbeeModule* reachable(uint16_t address);
     std::vector<ZigbeeModule*> onCurrentChannel(bool withLocal);
     bool isLocal(const ZigbeeModule& module) const { return &module == &m_modules.front(); }
     void restart(ZigbeeModule& module);
+
+    // The air between the local module and remote ones (zigbee_responder_air.cpp).
+    RouteTree routeTree() const;
+    bool needsPath(const ZigbeeModule& target) const;
+    RadioPath pathTo(const RouteTree* tree, const ZigbeeModule& target) const;
+    RadioPath pathTo(const ZigbeeModule& target) const;
+    int remoteRssi(ZigbeeModule& target, size_t which);
+    // Only the modules whose answer comes back over the air (the local module always answers).
+    std::vector<ZigbeeModule*> answering(std::vector<ZigbeeModule*> modules, const std::string& what);
+    Response transparentData(const Bytes& data);
 
     // Configuration frames (zigbee_responder.cpp).
     Response readConfig(Request request, ZigbeeModule& target);
@@ -111,11 +133,11 @@ private:
     Response readRoute(Request request);
     Response setRoute(Request request);
     Response broadcast(Request request);
-    std::vector<uint16_t> detectRoute(uint16_t target);
 
     std::vector<ZigbeeModule> m_modules;
     std::vector<NearbyNetwork> m_nearby;
     NetworkOptions m_options;
+    uint64_t m_now = 0; // of the request being answered
     uint8_t m_currentChannel = 0; // the local module's channel, or the one D2 switched it to
     std::optional<uint16_t> m_tempDestination;
     std::optional<uint8_t> m_tempSendMode;

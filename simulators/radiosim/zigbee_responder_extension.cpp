@@ -39,7 +39,7 @@ Response ZigbeeResponder::signalSwiftBee(Request request, ZigbeeModule& target)
 {
     Bytes reply = extensionHead(0xDA);
     append(reply, request.subspan(4, 2));
-    reply.push_back(static_cast<uint8_t>(std::clamp((target.rssi[0] + 95) * 3, 0, 255)));
+    reply.push_back(static_cast<uint8_t>(std::clamp((remoteRssi(target, 0) + 95) * 3, 0, 255)));
     return Response::reply(std::move(reply));
 }
 
@@ -47,8 +47,8 @@ Response ZigbeeResponder::signalQorMesh(Request request, ZigbeeModule& target)
 {
     Bytes reply = extensionHead(0xDE);
     append(reply, request.subspan(4, 2));
-    reply.push_back(static_cast<uint8_t>(target.rssi[0]));
-    reply.push_back(static_cast<uint8_t>(target.rssi[1]));
+    reply.push_back(static_cast<uint8_t>(std::clamp(remoteRssi(target, 0), -128, 127)));
+    reply.push_back(static_cast<uint8_t>(std::clamp(remoteRssi(target, 1), -128, 127)));
     return Response::reply(std::move(reply));
 }
 
@@ -115,13 +115,17 @@ Response ZigbeeResponder::topology(Request request, ZigbeeModule&)
 {
     uint16_t address = be16(request, 4);
     std::set<uint16_t> absent = absentAddresses();
+    std::string what = hexText(request.first(4));
     if (address != 0xFFFF || request[6] != 0x01) {
-        const ZigbeeModule* node = request[6] == 0x00 ? reachable(address) : nullptr;
-        return node ? Response::reply(nodeReport(*node, absent)) : Response::none();
+        ZigbeeModule* node = request[6] == 0x00 ? reachable(address) : nullptr;
+        if (!node)
+            return Response::none();
+        auto answer = [&] { return Response::reply(nodeReport(*node, absent)); };
+        return isLocal(*node) ? answer() : overTheAir(*node, address, pathTo(*node), what, answer);
     }
     Response response;
     size_t inWrite = 0;
-    for (const ZigbeeModule* node : onCurrentChannel(true)) {
+    for (const ZigbeeModule* node : answering(onCurrentChannel(true), what)) {
         Bytes report = nodeReport(*node, absent);
         bool full = inWrite == m_options.topologyBatch
             || (!response.writes.empty() && response.writes.back().bytes.size() + report.size() > kReportBytesPerWrite);

@@ -14,10 +14,9 @@ constexpr const char* kUsage
 bool readAddress(const std::string& text, uint16_t* out)
 {
     long long value = 0;
-    if (!parseNumberText(text, &value) || value < 0 || value > 0xFFFF)
-        return false;
+    bool good = parseNumberIn(text, 0, 0xFFFF, &value);
     *out = static_cast<uint16_t>(value);
-    return true;
+    return good;
 }
 
 bool readMetres(const std::string& text, double* out)
@@ -33,6 +32,8 @@ std::optional<std::string> ZigbeeResponder::command(const std::string& word, con
 {
     if (word == "mesh")
         return meshCommand(argument);
+    if (word == "radio")
+        return networkRadioCommand(argument, m_modules);
     return std::nullopt;
 }
 
@@ -60,7 +61,7 @@ std::string ZigbeeResponder::meshCommand(const std::string& argument)
     if (words.size() == 2 && (words[0] == "remove" || words[0] == "restore") && readAddress(words[1], &a))
         return switchNode(a, words[0] == "restore");
     if (words.size() == 4 && words[0] == "link" && readAddress(words[1], &a) && readAddress(words[2], &b)
-        && parseNumberText(words[3], &lqi) && lqi >= 0 && lqi <= 255)
+        && parseNumberIn(words[3], 0, 255, &lqi))
         return setLink(a, b, static_cast<uint8_t>(lqi));
     return kUsage;
 }

@@ -4,8 +4,6 @@
 #include "diagnostics.h"
 
 #include <algorithm>
-#include <map>
-#include <queue>
 
 namespace radiosim {
 
@@ -46,17 +44,25 @@ Response ZigbeeResponder::unicast(Request request)
         return Response::none();
     uint16_t target = be16(request, 3);
     ZigbeeModule* module = reachable(target);
-    bool delivered = module && !isLocal(*module);
-    if (delivered)
+    RadioLink::Outcome outcome;
+    if (module && !isLocal(*module))
+        outcome = airExchange(*module, target, pathTo(*module), true, "unicast");
+    bool delivered = module && !isLocal(*module) && outcome.fate != RadioLink::Fate::LostOut;
+    if (delivered) {
         module->keepReceived(Bytes(request.begin() + 5, request.end() - 1));
-    return Response::reply(statusFrame(delivered ? kStatusOk : kStatusFail, target), 2);
+        notice("unicast for " + addressText(target) + ": received " + std::to_string(request.size() - 6) + " bytes");
+    }
+    // The local module reports whether the module acknowledged the data.
+    bool acknowledged = delivered && outcome.fate == RadioLink::Fate::Answered;
+    Response response = Response::reply(statusFrame(acknowledged ? kStatusOk : kStatusFail, target), 2);
+    response.writes.front().gapMs = outcome.delayMs;
+    return response;
 }
 
 Response ZigbeeResponder::broadcast(Request request)
 {
     Bytes data(request.begin() + 3, request.end() - 1);
-    for (ZigbeeModule* module : onCurrentChannel(false))
-        module->keepReceived(data);
+    broadcastData(onCurrentChannel(false), data, [this](const ZigbeeModule& m) { return pathTo(m); });
     return Response::none();
 }
 
@@ -68,7 +74,7 @@ Response ZigbeeResponder::readRoute(Request request)
     uint16_t target = be16(request, 3);
     std::vector<uint16_t> hops;
     if (request[2] == 0xD3) {
-        hops = detectRoute(target);
+        hops = routeTree().path(target);
     } else if (auto it = local().routes.find(target); it != local().routes.end()) {
         hops = it->second;
     }
@@ -97,42 +103,6 @@ Response ZigbeeResponder::setRoute(Request request)
             hops.push_back(be16(request, 6 + 2 * i));
     }
     return Response::reply(statusFrame(accepted ? kStatusOk : kStatusFail, target), 2);
-}
-
-// The shortest way through the neighbour links of the nodes on the channel:
-// the relaying nodes and the target itself, or nothing when it is out of reach.
-std::vector<uint16_t> ZigbeeResponder::detectRoute(uint16_t target)
-{
-    std::map<uint16_t, std::vector<uint16_t>> links;
-    for (const ZigbeeModule* node : onCurrentChannel(true)) {
-        for (const auto& n : node->neighbours) {
-            links[node->address()].push_back(n.address);
-            links[n.address].push_back(node->address());
-        }
-    }
-    uint16_t start = local().address();
-    std::map<uint16_t, uint16_t> cameFrom { { start, start } };
-    std::queue<uint16_t> open;
-    open.push(start);
-    while (!open.empty() && !cameFrom.count(target)) {
-        uint16_t at = open.front();
-        open.pop();
-        for (uint16_t next : links[at]) {
-            if (cameFrom.count(next) || !reachable(next))
-                continue;
-            cameFrom[next] = at;
-            open.push(next);
-        }
-    }
-    std::vector<uint16_t> path;
-    if (!cameFrom.count(target) || target == start)
-        return path;
-    for (uint16_t at = target; at != start; at = cameFrom[at])
-        path.push_back(at);
-    std::reverse(path.begin(), path.end());
-    if (path.size() > kMaxHops)
-        path.clear();
-    return path;
 }
 
 } // namespace radiosim

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <json/json.h>
+
+#include <algorithm>
 #include <filesystem>
 
 namespace radiosimtest {
@@ -100,6 +103,40 @@ TEST(RadiosimLink, MeshOptionServesAGeneratedNetwork)
     std::string state = sim.command("state");
     EXPECT_NE(state.find(R"("mesh":{"channel":20,"nodes":60,)"), std::string::npos) << state.substr(0, 300);
     EXPECT_EQ(sim.exchange(kReadConfig).size(), 77u) << "the coordinator is the local module";
+}
+
+// What a range test sees, and what radiosim says it dropped, agree.
+TEST(RadiosimLink, LoopbackOverALossyLinkIsCountedInTheStateAndTheLog)
+{
+    TempScenario scenario(R"({"seed": 3, "local": {"address": 0, "channel": 20, "destAddr": 2},
+        "remotes": [{"address": 2, "channel": 20, "loopback": true, "radio": {"loss": 0.5, "latencyMs": 20}}]})");
+    RadiosimSession sim;
+    ASSERT_TRUE(sim.start({ "--scenario", scenario.path() }));
+    ASSERT_EQ(sim.exchange(hex("DE DF EF D2 00 02")), hex("DE DF EF D2 00")) << "as a range test starts";
+    const Bytes data = hex("11 22 33 44 55 66 77 88");
+    int echoed = 0;
+    const int tests = 12;
+    for (int i = 0; i < tests; ++i) {
+        Bytes reply = sim.exchange(data, 300);
+        EXPECT_TRUE(reply.empty() || reply == data) << hexOf(reply);
+        echoed += reply == data;
+    }
+    EXPECT_GT(echoed, 0);
+    EXPECT_LT(echoed, tests);
+
+    std::string line = sim.command("state 0x0002");
+    Json::Value module;
+    ASSERT_TRUE(Json::Reader().parse(line.substr(6), module)) << line;
+    const Json::Value& radio = module["radio"];
+    EXPECT_EQ(radio["answered"].asInt(), echoed);
+    EXPECT_EQ(radio["lostOut"].asInt() + radio["lostBack"].asInt(), tests - echoed);
+    auto count = [&](const std::string& needle) {
+        std::vector<std::string> lines = sim.process().lines();
+        return std::count_if(
+            lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; });
+    };
+    EXPECT_EQ(count("radio 0x0002 data lost on the way"), tests - echoed);
+    EXPECT_EQ(count("radio 0x0002 data answered after"), echoed);
 }
 
 TEST(RadiosimLink, TheDocumentedExampleScenarioLoads)

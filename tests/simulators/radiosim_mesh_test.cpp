@@ -1,12 +1,7 @@
 // Generated meshes, in-process: every node reaches the coordinator, the LQI
 // falls with distance, the topology stream respects the frame limits, the same
 // seed gives the same mesh, and changes show in the next scan.
-#include "diagnostics.h"
-#include "frame_parser.h"
-#include "json_object.h"
-#include "scenario.h"
-
-#include <gtest/gtest.h>
+#include "radiosim_inprocess.h"
 
 #include <cmath>
 #include <map>
@@ -23,47 +18,11 @@ struct Report {
     std::map<uint16_t, uint8_t> neighbours;
 };
 
-class Mesh {
+class Mesh : public InProcessNetwork {
 public:
     explicit Mesh(size_t nodes, const std::string& type = "QorMesh", uint64_t seed = 1)
+        : InProcessNetwork(radiosim::meshScenario(nodes, type), seed)
     {
-        radiosim::muteDiagnostics(true);
-        radiosim::ScenarioOverrides overrides;
-        overrides.seed = seed;
-        m_network = radiosim::makeResponder(radiosim::meshScenario(nodes, type), overrides);
-    }
-
-    radiosim::Responder& network() { return *m_network; }
-    std::string command(const std::string& line)
-    {
-        size_t space = line.find(' ');
-        return m_network->command(line.substr(0, space), line.substr(space + 1)).value_or("(unknown)");
-    }
-    Json::Value state() const { return m_network->state(); }
-    std::map<uint16_t, Json::Value> modules() const
-    {
-        Json::Value s = state();
-        std::map<uint16_t, Json::Value> all { { s["local"]["address"].asUInt(), s["local"] } };
-        for (const auto& m : s["remotes"])
-            all[static_cast<uint16_t>(m["address"].asUInt())] = m;
-        return all;
-    }
-
-    Bytes request(const std::string& hexText)
-    {
-        Bytes bytes;
-        EXPECT_TRUE(radiosim::parseHexText(hexText, &bytes));
-        radiosim::FrameParser parser(*m_network);
-        parser.feed(bytes);
-        std::optional<radiosim::Frame> frame = parser.next(true);
-        radiosim::Response response = m_network->handle(*frame, 0);
-        Bytes all;
-        for (const auto& write : response.writes) {
-            EXPECT_LE(write.bytes.size(), 1024u) << "one write fits the reader's 1024-byte read";
-            all.insert(all.end(), write.bytes.begin(), write.bytes.end());
-            m_writeSizes.push_back(write.bytes.size());
-        }
-        return all;
     }
 
     // The broadcast topology scan, as consecutive node reports.
@@ -82,10 +41,6 @@ public:
         }
         return reports;
     }
-
-private:
-    std::unique_ptr<radiosim::Responder> m_network;
-    std::vector<size_t> m_writeSizes;
 };
 
 double distanceOf(const Json::Value& a, const Json::Value& b)
