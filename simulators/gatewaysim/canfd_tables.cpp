@@ -9,11 +9,8 @@ const Timing k500k2M = { 1, 40, { 31, 8, 8, 2 }, { 15, 4, 4, 1 } };
 const Timing k1M5M = { 1, 40, { 31, 8, 8, 1 }, { 5, 2, 2, 1 } };
 const Timing k250k1M = { 1, 40, { 31, 8, 8, 4 }, { 15, 4, 4, 2 } };
 
-const std::vector<Row> kCanCore = {
-    { "CAN.CAN{n}.Enable", kInt, "$en" },
-    { "CAN.CAN{n}.Type", kInt, "1" },
-    { "CAN.CAN{n}.Mode", kInt, "0" },
-    { "CAN.CAN{n}.Clk", kInt, "$clk" },
+// Bit timing of a channel, the same members in every multi-channel family.
+const std::vector<Row> kCanTiming = {
     { "CAN.CAN{n}.NominalBaud.TSEG1", kInt, "$nt1" },
     { "CAN.CAN{n}.NominalBaud.TSEG2", kInt, "$nt2" },
     { "CAN.CAN{n}.NominalBaud.SJW", kInt, "$nsjw" },
@@ -23,6 +20,13 @@ const std::vector<Row> kCanCore = {
     { "CAN.CAN{n}.DataBaud.SJW", kInt, "$dsjw" },
     { "CAN.CAN{n}.DataBaud.BRP", kInt, "$dbrp" },
     { "CAN.CAN{n}.UseRes", kInt, "1" },
+};
+
+const std::vector<Row> kCanCore = {
+    { "CAN.CAN{n}.Enable", kInt, "$en" },
+    { "CAN.CAN{n}.Type", kInt, "1" },
+    { "CAN.CAN{n}.Mode", kInt, "0" },
+    { "CAN.CAN{n}.Clk", kInt, "$clk" },
 };
 
 const std::vector<Row> kCanSend = {
@@ -213,15 +217,6 @@ const std::vector<Row> kBlueCan = {
     { "CAN.CAN{n}.Canfd_standard", kInt, "1" },
     { "CAN.CAN{n}.Mode", kInt, "0" },
     { "CAN.CAN{n}.Clk", kInt, "$clk" },
-    { "CAN.CAN{n}.NominalBaud.TSEG1", kInt, "$nt1" },
-    { "CAN.CAN{n}.NominalBaud.TSEG2", kInt, "$nt2" },
-    { "CAN.CAN{n}.NominalBaud.SJW", kInt, "$nsjw" },
-    { "CAN.CAN{n}.NominalBaud.BRP", kInt, "$nbrp" },
-    { "CAN.CAN{n}.DataBaud.TSEG1", kInt, "$dt1" },
-    { "CAN.CAN{n}.DataBaud.TSEG2", kInt, "$dt2" },
-    { "CAN.CAN{n}.DataBaud.SJW", kInt, "$dsjw" },
-    { "CAN.CAN{n}.DataBaud.BRP", kInt, "$dbrp" },
-    { "CAN.CAN{n}.UseRes", kInt, "1" },
     { "CAN.CAN{n}.Filter.FilterMode", kInt, "0" },
     { "CAN.CAN{n}.SndCfg.Interval", kInt, "0" },
     { "CAN.CAN{n}.SndCfg.BufSize", kInt, "512" },
@@ -296,20 +291,20 @@ const std::vector<FamilyDocument>& familyDocuments()
 {
     static const std::vector<FamilyDocument> kDocuments = {
         { 96,
-            { { kNameAndPassword }, { kCanCore, 2 }, { { { "CAN.CAN{n}.Filter.Mode", kInt, "0" } }, 2 },
-                { kFdnFilters, 2, 16 }, { kCanSend, 2 }, { kCanMessages, 2, 32 }, { kNic }, { kFdnConverters, 18 },
-                { kFdnCarNet }, { kCloud } },
+            { { kNameAndPassword }, { kCanCore, 2 }, { kCanTiming, 2 },
+                { { { "CAN.CAN{n}.Filter.Mode", kInt, "0" } }, 2 }, { kFdnFilters, 2, 16 }, { kCanSend, 2 },
+                { kCanMessages, 2, 32 }, { kNic }, { kFdnConverters, 18 }, { kFdnCarNet }, { kCloud } },
             { k500k2M, kUnconfiguredChannel }, joined(kChannelOneExtras, kFdnFilterExtras) },
         { 106,
-            { { kNameAndPassword }, { kCanCore, 4 }, { kCanSend, 4 }, { kCanMessages, 4, 32 },
+            { { kNameAndPassword }, { kCanCore, 4 }, { kCanTiming, 4 }, { kCanSend, 4 }, { kCanMessages, 4, 32 },
                 { { { "Filter.Enable", kInt, "1" }, { "Filter.Whitelist", kInt, "0" } } }, { kRules, 32 }, { kNic },
                 { kForwarders, 18 }, { kCloud } },
             { k500k2M, k1M5M, k250k1M, kUnconfiguredChannel }, kChannelOneExtras },
         { 100, { { kWifi }, { kWifiFilters, 6 }, { kWifiDestinations, 6 } }, { k500k2M }, {} },
         { 112,
-            { { kBlueIdentity }, { kBlueCan, 2 }, { kBlueFilters, 2, 16 }, { kBlue }, { kBlueScanned, 10 },
-                { kBlueMasters, 10 }, { { { "Blue.Mac_list.Mac{n}", kText, "C4:7F:51:00:00:01|" } }, 5 },
-                { kBlueConverters, 2 } },
+            { { kBlueIdentity }, { kBlueCan, 2 }, { kCanTiming, 2 }, { kBlueFilters, 2, 16 }, { kBlue },
+                { kBlueScanned, 10 }, { kBlueMasters, 10 },
+                { { { "Blue.Mac_list.Mac{n}", kText, "C4:7F:51:00:00:01|" } }, 5 }, { kBlueConverters, 2 } },
             { { 1, 60, { 11, 3, 3, 8 }, { 11, 3, 3, 2 } }, { 0, 60, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } } }, {} },
     };
     return kDocuments;

@@ -1,5 +1,6 @@
 // The simulated cloud: gatewaysim's cloud service reached through its client
 // library libCloudAgent.so, called the way a cloud client calls the KC_ entry points.
+#include "cloud_agent.h"
 #include "json_peer.h"
 
 #include <dlfcn.h>
@@ -13,20 +14,9 @@ using namespace gwtest;
 
 namespace {
 
-struct TextOut {
-    int size;
-    char* buffer;
-};
-struct TextIn {
-    int size;
-    const char* text;
-};
-struct UpgradeIn {
-    const void* image;
-    int length;
-    int (*progress)(void* context, float percent);
-    void* context;
-};
+using TextOut = KcTextOut;
+using TextIn = KcTextIn;
+using UpgradeIn = KcUpgradeIn;
 
 // The entry points, resolved by name from the library in its own folder.
 class CloudAgentLib {

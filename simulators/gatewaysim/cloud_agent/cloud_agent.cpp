@@ -2,6 +2,8 @@
 // client library is reached through, passing every call on to gatewaysim's cloud
 // service (one JSON object per line over TCP; README.md). Test tool only: it
 // connects to loopback addresses and nowhere else.
+#include "cloud_agent.h"
+
 #include "platform/clock.h"
 #include "platform/socket.h"
 
@@ -37,23 +39,6 @@ struct DeviceHandle {
     bool open;
 };
 
-struct TextOut { // {size, buffer} of commands 2, 8 and 18
-    int size;
-    char* buffer;
-};
-
-struct TextIn { // {size, text} of command 4: size is the length + 1
-    int size;
-    const char* text;
-};
-
-struct UpgradeIn { // command 23
-    const void* image;
-    int length;
-    int (*progress)(void* context, float percent);
-    void* context;
-};
-
 class Agent {
 public:
     void setServer(const char* host, int port)
@@ -78,7 +63,7 @@ private:
     bool readLine(std::string* line);
     void fillUserData(const Json::Value& devices);
     int readText(DeviceHandle& device, int code, std::string* text);
-    int upgrade(DeviceHandle& device, const UpgradeIn& in);
+    int upgrade(DeviceHandle& device, const KcUpgradeIn& in);
 
     std::mutex m_mutex; // one request and answer at a time on the connection
     std::string m_host;
@@ -256,7 +241,7 @@ int Agent::readText(DeviceHandle& device, int code, std::string* text)
 
 int copyText(const std::string& text, void* output)
 {
-    auto* out = static_cast<TextOut*>(output);
+    auto* out = static_cast<KcTextOut*>(output);
     if (!out || !out->buffer || out->size <= 0)
         return kFailed;
     size_t n = std::min(text.size(), static_cast<size_t>(out->size - 1));
@@ -285,7 +270,7 @@ int Agent::exec(DeviceHandle& device, int code, void* input, void* output)
         return result == 0 ? copyText(text, output) : result;
     }
     case 4: {
-        auto* in = static_cast<const TextIn*>(input);
+        auto* in = static_cast<const KcTextIn*>(input);
         if (!in || !in->text || in->size <= 0)
             return kFailed;
         Json::Value message;
@@ -295,7 +280,7 @@ int Agent::exec(DeviceHandle& device, int code, void* input, void* output)
         message["text"] = std::string(in->text, strnlen(in->text, static_cast<size_t>(in->size)));
         return codeOf(request(message));
     }
-    case 23: return input ? upgrade(device, *static_cast<const UpgradeIn*>(input)) : kFailed;
+    case 23: return input ? upgrade(device, *static_cast<const KcUpgradeIn*>(input)) : kFailed;
     default: return kFailed;
     }
 }
@@ -313,7 +298,7 @@ std::string hexOf(const uint8_t* data, size_t len)
 
 // The image goes in pieces; after each one the caller's progress function may
 // ask to stop, which aborts the upgrade.
-int Agent::upgrade(DeviceHandle& device, const UpgradeIn& in)
+int Agent::upgrade(DeviceHandle& device, const KcUpgradeIn& in)
 {
     if (!in.image || in.length <= 0)
         return kFailed;
