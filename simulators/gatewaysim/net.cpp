@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -74,10 +75,8 @@ uint64_t raiseFileLimit(uint64_t wanted)
     return limit.rlim_cur;
 }
 
-long sendFrom(int fd, const void* data, size_t len, const sockaddr_in& to, in_addr_t source)
+int sendFrom(int fd, const void* data, size_t len, const sockaddr_in& to, in_addr_t source, int copies)
 {
-    if (source == 0)
-        return sendto(fd, data, len, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     iovec iov { const_cast<void*>(data), len };
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
     msghdr msg {};
@@ -85,16 +84,21 @@ long sendFrom(int fd, const void* data, size_t len, const sockaddr_in& to, in_ad
     msg.msg_namelen = sizeof(to);
     msg.msg_iov = &iov;
     msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof(control);
-    cmsghdr* cmsg = CMSG_FIRSTHDR(&msg);
-    cmsg->cmsg_level = IPPROTO_IP;
-    cmsg->cmsg_type = IP_PKTINFO;
-    cmsg->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    in_pktinfo info {};
-    info.ipi_spec_dst.s_addr = source;
-    std::memcpy(CMSG_DATA(cmsg), &info, sizeof(info));
-    return sendmsg(fd, &msg, 0);
+    if (source != 0) {
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof(control);
+        cmsghdr* cmsg = CMSG_FIRSTHDR(&msg);
+        cmsg->cmsg_level = IPPROTO_IP;
+        cmsg->cmsg_type = IP_PKTINFO;
+        cmsg->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info {};
+        info.ipi_spec_dst.s_addr = source;
+        std::memcpy(CMSG_DATA(cmsg), &info, sizeof(info));
+    }
+    // A duplicated answer goes out in the same call, so that both copies wait
+    // in the client's queue together.
+    mmsghdr messages[2] = { { msg, 0 }, { msg, 0 } };
+    return sendmmsg(fd, messages, static_cast<unsigned>(std::clamp(copies, 1, 2)), 0);
 }
 
 } // namespace gatewaysim

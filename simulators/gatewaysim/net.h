@@ -24,8 +24,9 @@ bool allowedPeer(const sockaddr_in& peer, bool anyAddress);
 // beyond it when the process may); returns the limit in force.
 uint64_t raiseFileLimit(uint64_t wanted);
 
-// Sends one datagram from `fd`, with `source` (network order, 0 = the socket's
-// own address) as its source address: one socket answers for many local addresses.
-long sendFrom(int fd, const void* data, size_t len, const sockaddr_in& to, in_addr_t source);
+// Sends a datagram `copies` times (at most 2) in one call from `fd`, with
+// `source` (network order, 0 = the socket's own address) as its source address:
+// one socket answers for many local addresses. Returns the copies sent, or -1.
+int sendFrom(int fd, const void* data, size_t len, const sockaddr_in& to, in_addr_t source, int copies = 1);
 
 } // namespace gatewaysim

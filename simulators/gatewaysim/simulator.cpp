@@ -308,8 +308,7 @@ void Simulator::queueReply(PendingReply reply, const ReplyFault& fault)
             fault.delayMs, [this, reply = std::move(reply), later]() mutable { queueReply(std::move(reply), later); });
         return;
     }
-    if (fault.duplicate)
-        m_replies.push_back(reply);
+    reply.copies = fault.duplicate ? 2 : 1;
     m_replies.push_back(std::move(reply));
     if (!m_flushScheduled) {
         m_flushScheduled = true;
@@ -322,13 +321,17 @@ void Simulator::flushReplies()
     m_flushScheduled = false;
     for (int sent = 0; sent < m_options.burst && !m_replies.empty(); ++sent) {
         PendingReply& r = m_replies.front();
-        long n = sendFrom(r.fd, r.bytes.data(), r.bytes.size(), r.peer, r.source);
+        int n = sendFrom(r.fd, r.bytes.data(), r.bytes.size(), r.peer, r.source, r.copies);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS || errno == EINTR))
             break; // the system is busy: the same answer goes again with the next burst
         if (n < 0)
             m_logger.diag(r.device->ipText + ": send to " + endpointText(r.peer) + " failed: " + std::strerror(errno));
-        else
+        for (int i = 0; i < n; ++i)
             m_logger.traffic("tx", r.device->ipText, r.port, r.bytes.data(), r.bytes.size());
+        if (n > 0 && n < r.copies) {
+            r.copies -= n;
+            break;
+        }
         m_replies.pop_front();
     }
     if (!m_replies.empty()) {

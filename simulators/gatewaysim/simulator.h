@@ -48,6 +48,7 @@ private:
         sockaddr_in peer;
         std::vector<uint8_t> bytes;
         in_addr_t source = 0; // network order; 0 = the socket's own address
+        int copies = 1; // 2 for a duplicated answer
     };
 
     static std::vector<uint16_t> udpPortsOf(const DeviceHost& device);
