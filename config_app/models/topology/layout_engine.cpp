@@ -256,7 +256,7 @@ double LayoutEngine::minimumScale() const
         }
     }
     const double typical = median(lengths);
-    return typical > 1e-9 ? kIdealLength / typical : 0;
+    return typical > 1e-9 ? kReadableLength / typical : 0;
 }
 
 void LayoutEngine::beginFitting()

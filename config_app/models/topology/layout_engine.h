@@ -22,7 +22,7 @@
 // cooling 0.9 per step) that smooth the drawing, starting at a few pixels only
 // so they do not undo the placement; nodes moved one at a time where their
 // links cross fewer others; then the drawing is fitted into the window with a
-// 40-pixel margin, never squeezed so tight that nodes touch, and eased there.
+// 40-pixel margin, never squeezed below readable links, and eased there.
 // Components that are not linked to each other are laid out apart and placed
 // side by side.
 class LayoutEngine {
@@ -32,6 +32,9 @@ public:
     static constexpr double kMargin = 40.0;
     // Node centres at least this far apart: two circles of radius 18 and a gap.
     static constexpr double kNodeSpacing = 42.0;
+    // The fitted drawing keeps its typical link at least this long, so that a
+    // link shows between two circles of radius 18 with room for its LQI.
+    static constexpr double kReadableLength = 90.0;
     static constexpr int kMaxSteps = 400;
     static constexpr double kSmoothingTemperature = kIdealLength / 5;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace {
 
@@ -18,13 +17,26 @@ bool segmentsCross(const QPointF& a, const QPointF& b, const QPointF& c, const Q
 }
 
 // Links and nodes filed by the grid cells their bounding boxes touch, so that
-// a query looks only at what lies near.
+// a query looks only at what lies near. Places outside the grid count as in
+// its border cells.
 class SpatialIndex {
 public:
     SpatialIndex(std::vector<QPointF>& points, const Adjacency& adjacency, double cell)
         : m_points(points)
         , m_cell(cell)
     {
+        QPointF low = points.empty() ? QPointF() : points[0], high = low;
+        for (const QPointF& p : points) {
+            low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
+            high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
+        }
+        // Very spread drawings get larger cells rather than a huge grid.
+        m_cell = std::max(m_cell, std::max(high.x() - low.x(), high.y() - low.y()) / kMaxCells);
+        m_origin = low;
+        m_columns = static_cast<int>((high.x() - low.x()) / m_cell) + 1;
+        m_rows = static_cast<int>((high.y() - low.y()) / m_cell) + 1;
+        m_linkCells.resize(static_cast<size_t>(m_columns) * m_rows);
+        m_nodeCells.resize(m_linkCells.size());
         for (size_t a = 0; a < adjacency.size(); ++a)
             for (int b : adjacency[a])
                 if (static_cast<int>(a) < b)
@@ -33,7 +45,7 @@ public:
         for (size_t l = 0; l < m_links.size(); ++l)
             fileLink(static_cast<int>(l), true);
         for (size_t v = 0; v < points.size(); ++v)
-            m_nodeCells[key(cellOf(points[v].x()), cellOf(points[v].y()))].push_back(static_cast<int>(v));
+            nodeCell(points[v]).push_back(static_cast<int>(v));
     }
 
     // Crossings between the links from `v` (at `at`) to `neighbours` and every other link.
@@ -43,7 +55,7 @@ public:
         for (int w : neighbours) {
             ++m_round;
             const QPointF& end = m_points[static_cast<size_t>(w)];
-            forCells(at, end, [&](std::vector<int>& links) {
+            forCells(m_linkCells, at, end, [&](const std::vector<int>& links) {
                 for (int l : links) {
                     const Link& link = m_links[static_cast<size_t>(l)];
                     if (m_stamp[static_cast<size_t>(l)] == m_round || link.a == v || link.b == v || link.a == w
@@ -58,23 +70,17 @@ public:
         return crossings;
     }
 
-    bool crowded(int v, const QPointF& at, double spacing) const
+    bool crowded(int v, const QPointF& at, double spacing)
     {
-        const int64_t cx = cellOf(at.x()), cy = cellOf(at.y());
-        const int reach = static_cast<int>(std::ceil(spacing / m_cell));
-        for (int64_t gx = cx - reach; gx <= cx + reach; ++gx) {
-            for (int64_t gy = cy - reach; gy <= cy + reach; ++gy) {
-                auto cell = m_nodeCells.find(key(gx, gy));
-                if (cell == m_nodeCells.end())
-                    continue;
-                for (int w : cell->second) {
-                    const QPointF d = m_points[static_cast<size_t>(w)] - at;
-                    if (w != v && QPointF::dotProduct(d, d) < spacing * spacing)
-                        return true;
-                }
+        bool found = false;
+        const QPointF reach(spacing, spacing);
+        forCells(m_nodeCells, at - reach, at + reach, [&](const std::vector<int>& nodes) {
+            for (int w : nodes) {
+                const QPointF d = m_points[static_cast<size_t>(w)] - at;
+                found = found || (w != v && QPointF::dotProduct(d, d) < spacing * spacing);
             }
-        }
-        return false;
+        });
+        return found;
     }
 
     // Moves a node, refiling it and its links.
@@ -82,63 +88,75 @@ public:
     {
         for (int l : incident)
             fileLink(l, false);
-        auto& old = m_nodeCells[key(
-            cellOf(m_points[static_cast<size_t>(v)].x()), cellOf(m_points[static_cast<size_t>(v)].y()))];
+        auto& old = nodeCell(m_points[static_cast<size_t>(v)]);
         old.erase(std::find(old.begin(), old.end(), v));
         m_points[static_cast<size_t>(v)] = to;
-        m_nodeCells[key(cellOf(to.x()), cellOf(to.y()))].push_back(v);
+        nodeCell(to).push_back(v);
         for (int l : incident)
             fileLink(l, true);
     }
 
-    // The indices of the links from `v`.
-    std::vector<int> incidentLinks(int v) const
+    // The indices of the links from each node.
+    std::vector<std::vector<int>> incidentLinks() const
     {
-        std::vector<int> found;
-        for (size_t l = 0; l < m_links.size(); ++l)
-            if (m_links[l].a == v || m_links[l].b == v)
-                found.push_back(static_cast<int>(l));
+        std::vector<std::vector<int>> found(m_points.size());
+        for (size_t l = 0; l < m_links.size(); ++l) {
+            found[static_cast<size_t>(m_links[l].a)].push_back(static_cast<int>(l));
+            found[static_cast<size_t>(m_links[l].b)].push_back(static_cast<int>(l));
+        }
         return found;
     }
 
 private:
+    static constexpr double kMaxCells = 256;
+
     struct Link {
         int a, b;
     };
+    using Cells = std::vector<std::vector<int>>;
 
-    int64_t cellOf(double c) const { return static_cast<int64_t>(std::floor(c / m_cell)); }
-    static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); }
-
-    template <class F> void forCells(const QPointF& a, const QPointF& b, F&& visit)
+    int column(double x) const
     {
-        for (int64_t gx = cellOf(std::min(a.x(), b.x())); gx <= cellOf(std::max(a.x(), b.x())); ++gx)
-            for (int64_t gy = cellOf(std::min(a.y(), b.y())); gy <= cellOf(std::max(a.y(), b.y())); ++gy)
-                if (auto cell = m_linkCells.find(key(gx, gy)); cell != m_linkCells.end())
-                    visit(cell->second);
+        return std::clamp(static_cast<int>(std::floor((x - m_origin.x()) / m_cell)), 0, m_columns - 1);
+    }
+    int row(double y) const
+    {
+        return std::clamp(static_cast<int>(std::floor((y - m_origin.y()) / m_cell)), 0, m_rows - 1);
+    }
+    std::vector<int>& nodeCell(const QPointF& p)
+    {
+        return m_nodeCells[static_cast<size_t>(row(p.y())) * m_columns + column(p.x())];
+    }
+
+    template <class F> void forCells(Cells& cells, const QPointF& a, const QPointF& b, F&& visit)
+    {
+        const int c1 = column(std::max(a.x(), b.x())), r1 = row(std::max(a.y(), b.y()));
+        for (int r = row(std::min(a.y(), b.y())); r <= r1; ++r)
+            for (int c = column(std::min(a.x(), b.x())); c <= c1; ++c)
+                visit(cells[static_cast<size_t>(r) * m_columns + c]);
     }
 
     void fileLink(int l, bool add)
     {
         const Link& link = m_links[static_cast<size_t>(l)];
-        const QPointF &a = m_points[static_cast<size_t>(link.a)], &b = m_points[static_cast<size_t>(link.b)];
-        for (int64_t gx = cellOf(std::min(a.x(), b.x())); gx <= cellOf(std::max(a.x(), b.x())); ++gx) {
-            for (int64_t gy = cellOf(std::min(a.y(), b.y())); gy <= cellOf(std::max(a.y(), b.y())); ++gy) {
-                auto& cell = m_linkCells[key(gx, gy)];
+        forCells(m_linkCells, m_points[static_cast<size_t>(link.a)], m_points[static_cast<size_t>(link.b)],
+            [&](std::vector<int>& cell) {
                 if (add)
                     cell.push_back(l);
                 else
                     cell.erase(std::find(cell.begin(), cell.end(), l));
-            }
-        }
+            });
     }
 
     std::vector<QPointF>& m_points;
     double m_cell;
+    QPointF m_origin;
+    int m_columns = 1, m_rows = 1;
     std::vector<Link> m_links;
     std::vector<unsigned> m_stamp;
     unsigned m_round = 0;
-    std::unordered_map<int64_t, std::vector<int>> m_linkCells;
-    std::unordered_map<int64_t, std::vector<int>> m_nodeCells;
+    Cells m_linkCells;
+    Cells m_nodeCells;
 };
 
 std::vector<QPointF> candidates(
@@ -172,9 +190,7 @@ std::vector<QPointF> candidates(
 int reduceCrossings(std::vector<QPointF>& points, const Adjacency& adjacency, double spacing, int sweeps)
 {
     SpatialIndex index(points, adjacency, 4 * spacing);
-    std::vector<std::vector<int>> incident(points.size());
-    for (size_t v = 0; v < points.size(); ++v)
-        incident[v] = index.incidentLinks(static_cast<int>(v));
+    const std::vector<std::vector<int>> incident = index.incidentLinks();
     int moves = 0;
     for (int sweep = 0; sweep < sweeps; ++sweep) {
         int movesThisSweep = 0;

@@ -162,7 +162,7 @@ TEST(Layout, LargeMeshIsNotSqueezedIntoTheWindow)
     std::vector<double> lengths;
     for (auto [a, b] : links)
         lengths.push_back(std::hypot(laid.points[a].x() - laid.points[b].x(), laid.points[a].y() - laid.points[b].y()));
-    EXPECT_GE(median(lengths), LayoutEngine::kIdealLength * 0.99);
+    EXPECT_GE(median(lengths), LayoutEngine::kReadableLength * 0.99);
     EXPECT_EQ(measureLayout(laid.points, links, kRadius).overlaps, 0);
     for (const QPointF& p : laid.points)
         EXPECT_GE(std::min(p.x(), p.y()), LayoutEngine::kMargin - LayoutEngine::kNodeSpacing);
