@@ -4,16 +4,9 @@
 
 namespace {
 
-int hexDigit(QChar c)
+bool isHexDigit(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
+    return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
 }
 
 } // namespace
@@ -31,10 +24,13 @@ QString HexField::initialText() const
 uint64_t HexField::value(const QString& text) const
 {
     const QString trimmed = text.trimmed();
-    qsizetype at = trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? 2 : 0;
-    uint64_t value = 0;
-    for (; at < trimmed.size() && hexDigit(trimmed[at]) >= 0; ++at)
-        value = (value << 4) | static_cast<uint64_t>(hexDigit(trimmed[at]));
+    const qsizetype start = trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? 2 : 0;
+    qsizetype end = start;
+    while (end < trimmed.size() && trimmed[end].unicode() < 128 && isHexDigit(trimmed[end]))
+        ++end;
+    // Past 16 digits only the low 64 bits can matter.
+    const uint64_t value
+        = trimmed.mid(std::max(start, end - 16), std::min<qsizetype>(end - start, 16)).toULongLong(nullptr, 16);
     return m_bytes == 8 ? value : value & ((uint64_t(1) << (8 * m_bytes)) - 1);
 }
 
@@ -54,7 +50,7 @@ QString HexField::normalised(const QString& text) const
 
 bool HexField::acceptsCharacter(QChar c, int textLength, bool hasSelection) const
 {
-    return hexDigit(c) >= 0 && (hasSelection || textLength < maxLength());
+    return c.unicode() < 128 && isHexDigit(c) && (hasSelection || textLength < maxLength());
 }
 
 HexField::PrefixGuard HexField::guardPrefix(int start, int end)

@@ -11,13 +11,6 @@ double cross(const QPointF& o, const QPointF& a, const QPointF& b)
     return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
 }
 
-// Proper crossing: each segment's ends lie strictly on both sides of the other.
-bool segmentsCross(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d)
-{
-    const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
-    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
-}
-
 int64_t countOverlaps(std::vector<QPointF> points, double radius)
 {
     std::sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
@@ -51,6 +44,12 @@ int64_t countCrossings(const std::vector<QPointF>& points, std::vector<std::pair
 }
 
 } // namespace
+
+bool segmentsCross(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d)
+{
+    const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
 
 LayoutQuality measureLayout(
     const std::vector<QPointF>& points, const std::vector<std::pair<int, int>>& links, double nodeRadius)

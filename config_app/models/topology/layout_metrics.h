@@ -15,6 +15,10 @@ struct LayoutQuality {
     double linkLengthSpread = 0; // standard deviation over mean of the link lengths
 };
 
+// Whether two segments cross: each one's ends lie strictly on both sides of
+// the other (touching or sharing an end is no crossing).
+bool segmentsCross(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d);
+
 // `links`: pairs of point indices, each undirected link once.
 LayoutQuality measureLayout(
     const std::vector<QPointF>& points, const std::vector<std::pair<int, int>>& links, double nodeRadius);

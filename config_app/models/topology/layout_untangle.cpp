@@ -1,20 +1,11 @@
 #include "topology/layout_untangle.h"
 
+#include "topology/layout_metrics.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-double cross(const QPointF& o, const QPointF& a, const QPointF& b)
-{
-    return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
-}
-
-bool segmentsCross(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d)
-{
-    const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
-    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
-}
 
 // Links and nodes filed by the grid cells their bounding boxes touch, so that
 // a query looks only at what lies near. Places outside the grid count as in

@@ -2,6 +2,8 @@
 #include "topology/topology_export.h"
 #include "topology/topology_renderer.h"
 
+#include "scan_fixture.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -10,14 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-ScanNode node(uint16_t addr, uint8_t type, std::vector<std::pair<uint16_t, uint8_t>> neighbours = {})
-{
-    ScanNode n { addr, type, 0, {} };
-    for (auto [a, lqi] : neighbours)
-        n.neighbours.push_back({ a, static_cast<uint8_t>(a == 0 ? 2 : 1), lqi });
-    return n;
-}
 
 ::testing::AssertionResult near(QRgb actual, QColor expected, int tolerance = 3)
 {

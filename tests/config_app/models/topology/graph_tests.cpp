@@ -1,17 +1,11 @@
 #include "topology/topology_diff.h"
 #include "topology/topology_graph.h"
 
+#include "scan_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-ScanNode node(uint16_t addr, uint8_t type, std::vector<std::pair<uint16_t, uint8_t>> neighbours = {})
-{
-    ScanNode n { addr, type, 0, {} };
-    for (auto [a, lqi] : neighbours)
-        n.neighbours.push_back({ a, static_cast<uint8_t>(a == 0 ? 2 : 1), lqi });
-    return n;
-}
 
 // A graph in an 800 x 600 window.
 struct Graph : testing::Test {

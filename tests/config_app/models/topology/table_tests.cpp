@@ -4,6 +4,8 @@
 #include "topology/topology_table.h"
 #include "topology/topology_table_model.h"
 
+#include "scan_fixture.h"
+
 #include "RadioCore.h"
 
 #include <QTemporaryDir>
@@ -14,15 +16,6 @@
 #include <memory>
 
 namespace {
-
-// A node reporting neighbours {addr, lqi}; types follow the controller's rule.
-ScanNode node(uint16_t addr, uint8_t type, std::vector<std::pair<uint16_t, uint8_t>> neighbours = {})
-{
-    ScanNode n { addr, type, 0, {} };
-    for (auto [a, lqi] : neighbours)
-        n.neighbours.push_back({ a, static_cast<uint8_t>(a == 0 ? 2 : 1), lqi });
-    return n;
-}
 
 QString translated(const char* key)
 {
