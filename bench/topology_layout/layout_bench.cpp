@@ -163,20 +163,22 @@ void timeFrames(
     CTopologyRenderer renderer(graph);
     QImage window(kWindow, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> ms;
+    double cpuMean = 0;
     for (int i = 0; i < frames; ++i) {
         change(i);
-        QElapsedTimer timer;
-        timer.start();
-        QPainter painter(&window);
-        renderer.paintView(painter);
-        painter.end();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
+        const Result frame = timed(RUSAGE_SELF, [&] {
+            QPainter painter(&window);
+            renderer.paintView(painter);
+        });
+        ms.push_back(frame.seconds * 1e3);
+        cpuMean += frame.cpuSeconds * 1e3 / frames;
     }
     std::sort(ms.begin(), ms.end());
     double mean = 0;
     for (double m : ms)
         mean += m / ms.size();
-    std::printf("%-14s %6d %10.2f %10.2f %10.2f\n", name, size, mean, ms[ms.size() * 95 / 100], ms.back());
+    std::printf(
+        "%-14s %6d %10.2f %10.2f %10.2f %10.2f\n", name, size, mean, ms[ms.size() * 95 / 100], ms.back(), cpuMean);
     std::fflush(stdout);
 }
 
@@ -257,8 +259,8 @@ int main(int argc, char** argv)
             graph.setViewportSize(kWindow);
         }
     }
-    std::printf("\n%-14s %6s %10s %10s %10s   (ms per frame, window %dx%d)\n", "drawing", "nodes", "mean", "p95", "max",
-        kWindow.width(), kWindow.height());
+    std::printf("\n%-14s %6s %10s %10s %10s %10s   (ms per frame, window %dx%d)\n", "drawing", "nodes", "mean", "p95",
+        "max", "cpu-mean", kWindow.width(), kWindow.height());
     for (auto& graph : graphs)
         benchFrames(*graph, frames);
     return 0;

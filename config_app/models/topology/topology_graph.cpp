@@ -31,9 +31,18 @@ void CTopologyGraphModel::setViewportSize(const QSizeF& size)
     clampScroll();
 }
 
+QSizeF CTopologyGraphModel::sceneSize() const
+{
+    QSizeF extent = m_viewport * zoom();
+    for (const CTopologyNode& node : m_nodes)
+        extent = extent.expandedTo(QSizeF(node.pos.x() + kSceneMargin, node.pos.y() + kSceneMargin));
+    return extent;
+}
+
 QPointF CTopologyGraphModel::randomPlace()
 {
-    const QSizeF scene = sceneSize();
+    // New nodes land in the window's part of the scene.
+    const QSizeF scene = m_viewport * zoom();
     const double x = randomCoordinate(m_random, scene.width());
     return { x, randomCoordinate(m_random, scene.height()) };
 }
@@ -190,9 +199,9 @@ void CTopologyGraphModel::setZoomSteps(int steps, const QPointF& windowPoint)
     const double factor = double(steps) / m_zoomSteps;
     m_scroll = (windowPoint + m_scroll) * factor - windowPoint;
     m_zoomSteps = steps;
-    clampScroll();
     for (CTopologyNode& node : m_nodes)
         node.pos *= factor;
+    clampScroll();
 }
 
 void CTopologyGraphModel::scrollBy(const QPointF& delta)
@@ -203,9 +212,9 @@ void CTopologyGraphModel::scrollBy(const QPointF& delta)
 
 void CTopologyGraphModel::clampScroll()
 {
-    const double z = zoom();
-    m_scroll.setX(std::max(0.0, std::min(m_scroll.x(), m_viewport.width() * (z - 1))));
-    m_scroll.setY(std::max(0.0, std::min(m_scroll.y(), m_viewport.height() * (z - 1))));
+    const QSizeF scene = sceneSize();
+    m_scroll.setX(std::max(0.0, std::min(m_scroll.x(), scene.width() - m_viewport.width())));
+    m_scroll.setY(std::max(0.0, std::min(m_scroll.y(), scene.height() - m_viewport.height())));
 }
 
 int CTopologyGraphModel::hitTest(const QPointF& windowPoint) const

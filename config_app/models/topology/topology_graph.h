@@ -72,10 +72,15 @@ public:
     CTopologyGraphModel(const CTopologyGraphModel&) = delete;
     CTopologyGraphModel& operator=(const CTopologyGraphModel&) = delete;
 
-    // The window's client size; the scene is that size times the zoom.
+    // Room kept right of and below the farthest node, for its address.
+    static constexpr double kSceneMargin = 60.0;
+
+    // The window's client size. The scene is that size times the zoom, grown
+    // to hold nodes placed or dragged beyond the window's right or bottom
+    // edge (a large mesh), so that scrolling and zooming out reach them.
     void setViewportSize(const QSizeF& size);
     QSizeF viewportSize() const { return m_viewport; }
-    QSizeF sceneSize() const { return m_viewport * zoom(); }
+    QSizeF sceneSize() const;
 
     // --- content
     // Adds the scan's nodes and links not seen before. New nodes take their

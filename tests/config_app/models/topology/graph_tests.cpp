@@ -104,6 +104,19 @@ TEST_F(Graph, ZoomStepsLimitsAndFixedPoint)
     EXPECT_EQ(graph.scroll(), QPointF(160, 0)) << "clamped to the scene";
 }
 
+TEST_F(Graph, NodesBeyondTheWindowGrowTheScene)
+{
+    graph.addScan({ node(1, 1), node(2, 1) });
+    place(2, { 2000, 900 });
+    const double margin = CTopologyGraphModel::kSceneMargin;
+    EXPECT_EQ(graph.sceneSize(), QSizeF(2000 + margin, 900 + margin));
+    graph.scrollBy({ 5000, 5000 });
+    EXPECT_EQ(graph.scroll(), QPointF(2000 + margin - 800, 900 + margin - 600)) << "reachable at zoom 1";
+    while (graph.zoomOut({ 0, 0 })) { }
+    EXPECT_EQ(at(2).pos, QPointF(800, 360));
+    EXPECT_EQ(graph.scroll(), QPointF(margin, 0)) << "the scene shrank with the zoom";
+}
+
 TEST_F(Graph, HighlightDimsOrHidesAllButTheNodeAndItsNeighbours)
 {
     graph.addScan({ node(0, 2, { { 1, 200 } }), node(1, 1, { { 2, 100 } }), node(2, 1, { { 3, 100 } }) });
