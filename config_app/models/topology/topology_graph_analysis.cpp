@@ -21,31 +21,31 @@ int linkCost(uint8_t lqi)
     return std::min(kMaxLinkCost, static_cast<int>(std::lround(1.0 / std::pow(p, 4))));
 }
 
-} // namespace
+using CostedLinks = std::vector<std::vector<std::pair<int, int>>>; // per node: (neighbour, cost)
 
-std::vector<int> CTopologyGraphModel::routeToCoordinator(int index) const
+// A link costs what its worse reported direction costs.
+CostedLinks costedLinks(size_t nodeCount, const std::vector<TopologyEdge>& edges)
 {
-    const int n = static_cast<int>(m_nodes.size());
-    auto coordinator = std::find_if(
-        m_nodes.begin(), m_nodes.end(), [](const CTopologyNode& node) { return node.kind == NodeKind::Coordinator; });
-    if (index < 0 || index >= n || coordinator == m_nodes.end())
-        return {};
-    // A link costs what its worse reported direction costs.
     std::map<std::pair<int, int>, int> cost;
-    for (const TopologyEdge& e : m_edges) {
+    for (const TopologyEdge& e : edges) {
         int& c = cost[{ std::min(e.from, e.to), std::max(e.from, e.to) }];
         c = std::max(c, linkCost(e.lqi));
     }
-    std::vector<std::vector<std::pair<int, int>>> adjacency(static_cast<size_t>(n));
+    CostedLinks links(nodeCount);
     for (auto [pair, c] : cost) {
-        adjacency[static_cast<size_t>(pair.first)].emplace_back(pair.second, c);
-        adjacency[static_cast<size_t>(pair.second)].emplace_back(pair.first, c);
+        links[static_cast<size_t>(pair.first)].emplace_back(pair.second, c);
+        links[static_cast<size_t>(pair.second)].emplace_back(pair.first, c);
     }
-    // Cheapest paths from the coordinator; (cost, hops) orders paths.
+    return links;
+}
+
+// Cheapest paths from `root`, ordered by (cost, hops): for each node, the next
+// node on its way to the root (-1: none).
+std::vector<int> cheapestPaths(const CostedLinks& links, int root)
+{
     using Key = std::pair<int, int>;
-    std::vector<Key> best(static_cast<size_t>(n), { INT32_MAX, INT32_MAX });
-    std::vector<int> towardsCoordinator(static_cast<size_t>(n), -1);
-    const int root = static_cast<int>(coordinator - m_nodes.begin());
+    std::vector<Key> best(links.size(), { INT32_MAX, INT32_MAX });
+    std::vector<int> next(links.size(), -1);
     std::priority_queue<std::pair<Key, int>, std::vector<std::pair<Key, int>>, std::greater<>> queue;
     best[static_cast<size_t>(root)] = { 0, 0 };
     queue.push({ { 0, 0 }, root });
@@ -54,20 +54,33 @@ std::vector<int> CTopologyGraphModel::routeToCoordinator(int index) const
         queue.pop();
         if (key > best[static_cast<size_t>(v)])
             continue;
-        for (auto [w, c] : adjacency[static_cast<size_t>(v)]) {
-            const Key next { key.first + c, key.second + 1 };
-            if (next < best[static_cast<size_t>(w)]) {
-                best[static_cast<size_t>(w)] = next;
-                towardsCoordinator[static_cast<size_t>(w)] = v;
-                queue.push({ next, w });
+        for (auto [w, c] : links[static_cast<size_t>(v)]) {
+            const Key reached { key.first + c, key.second + 1 };
+            if (reached < best[static_cast<size_t>(w)]) {
+                best[static_cast<size_t>(w)] = reached;
+                next[static_cast<size_t>(w)] = v;
+                queue.push({ reached, w });
             }
         }
     }
-    if (index != root && towardsCoordinator[static_cast<size_t>(index)] < 0)
+    return next;
+}
+
+} // namespace
+
+std::vector<int> CTopologyGraphModel::routeToCoordinator(int index) const
+{
+    auto coordinator = std::find_if(
+        m_nodes.begin(), m_nodes.end(), [](const CTopologyNode& node) { return node.kind == NodeKind::Coordinator; });
+    if (index < 0 || index >= static_cast<int>(m_nodes.size()) || coordinator == m_nodes.end())
+        return {};
+    const int root = static_cast<int>(coordinator - m_nodes.begin());
+    const std::vector<int> next = cheapestPaths(costedLinks(m_nodes.size(), m_edges), root);
+    if (index != root && next[static_cast<size_t>(index)] < 0)
         return {};
     std::vector<int> route { index };
     while (route.back() != root)
-        route.push_back(towardsCoordinator[static_cast<size_t>(route.back())]);
+        route.push_back(next[static_cast<size_t>(route.back())]);
     return route;
 }
 

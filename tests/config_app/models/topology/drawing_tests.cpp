@@ -33,8 +33,8 @@ QColor over(QColor c, int alpha)
 
 // Two nodes 200 pixels apart on one pixel row, so that a one-pixel link
 // covers its row exactly.
-struct Drawing : testing::Test {
-    Drawing()
+struct TopologyDrawing : testing::Test {
+    TopologyDrawing()
     {
         graph.setViewportSize({ 400, 400 });
         graph.setShowLqi(false);
@@ -51,7 +51,7 @@ struct Drawing : testing::Test {
     CTopologyRenderer renderer { graph };
 };
 
-TEST_F(Drawing, NodesInTheirKindsColourLinksInTheirBands)
+TEST_F(TopologyDrawing, NodesInTheirKindsColourLinksInTheirBands)
 {
     twoNodes({ { 1, 79 } }, {});
     QImage scene = renderer.renderScene();
@@ -71,7 +71,7 @@ TEST_F(Drawing, NodesInTheirKindsColourLinksInTheirBands)
     EXPECT_TRUE(near(scene.pixel(112, 200), over(QColor(106, 106, 106), 200 / 3))) << "dimmed: grey, a third opaque";
 }
 
-TEST_F(Drawing, TwoWayLinksRunSixPixelsApart)
+TEST_F(TopologyDrawing, TwoWayLinksRunSixPixelsApart)
 {
     twoNodes({ { 1, 200 } }, { { 0, 200 } });
     const QImage scene = renderer.renderScene();
@@ -80,7 +80,7 @@ TEST_F(Drawing, TwoWayLinksRunSixPixelsApart)
     EXPECT_TRUE(near(scene.pixel(200, 200), QColor(250, 250, 250)));
 }
 
-TEST_F(Drawing, BackgroundPictureUnderTheGraph)
+TEST_F(TopologyDrawing, BackgroundPictureUnderTheGraph)
 {
     QTemporaryDir dir;
     QImage red(10, 10, QImage::Format_RGB32);
@@ -94,7 +94,7 @@ TEST_F(Drawing, BackgroundPictureUnderTheGraph)
     EXPECT_TRUE(near(renderer.renderScene().pixel(5, 5), QColor(250, 250, 250)));
 }
 
-TEST_F(Drawing, ViewShowsTheSceneUnderTheScrollOffset)
+TEST_F(TopologyDrawing, ViewShowsTheSceneUnderTheScrollOffset)
 {
     twoNodes({}, {});
     QImage view(400, 400, QImage::Format_ARGB32_Premultiplied);
@@ -114,7 +114,7 @@ TEST_F(Drawing, ViewShowsTheSceneUnderTheScrollOffset)
     EXPECT_TRUE(near(view.pixel(300, 200), QColor(200, 200, 200))) << "outside the scene";
 }
 
-TEST_F(Drawing, ImageExportWritesTheSceneOrFails)
+TEST_F(TopologyDrawing, ImageExportWritesTheSceneOrFails)
 {
     twoNodes({ { 1, 200 } }, {});
     QTemporaryDir dir;
@@ -133,7 +133,7 @@ TEST_F(Drawing, ImageExportWritesTheSceneOrFails)
     EXPECT_FALSE(QFile::exists(dir.filePath("huge.bmp")));
 }
 
-TEST_F(Drawing, DotKnownAnswer)
+TEST_F(TopologyDrawing, DotKnownAnswer)
 {
     twoNodes({ { 1, 79 } }, {});
     graph.markDifferences(diffScans({ node(0, 2, { { 1, 60 } }) }, { node(0, 2, { { 1, 79 } }) }));
@@ -149,7 +149,7 @@ TEST_F(Drawing, DotKnownAnswer)
     EXPECT_FALSE(graphToDot(graph, { false }).contains("pos="));
 }
 
-TEST_F(Drawing, SvgHoldsTheShownItems)
+TEST_F(TopologyDrawing, SvgHoldsTheShownItems)
 {
     graph.addScan({ node(0, 2, { { 1, 200 }, { 2, 100 } }), node(1, 1), node(2, 0, { { 0, 20 } }) });
     graph.highlightAddress(1, HighlightMode::Hide);
@@ -168,7 +168,7 @@ TEST_F(Drawing, SvgHoldsTheShownItems)
     EXPECT_TRUE(svg.contains(">0x0001</text>"));
 }
 
-TEST(PositionStore, RoundTripMergeAndUnreadableFiles)
+TEST(TopologyPositionStore, RoundTripMergeAndUnreadableFiles)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("positions.json");

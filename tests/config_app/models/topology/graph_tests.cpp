@@ -8,14 +8,14 @@
 namespace {
 
 // A graph in an 800 x 600 window.
-struct Graph : testing::Test {
-    Graph() { graph.setViewportSize({ 800, 600 }); }
+struct TopologyGraph : testing::Test {
+    TopologyGraph() { graph.setViewportSize({ 800, 600 }); }
     const CTopologyNode& at(uint16_t addr) { return graph.nodes()[static_cast<size_t>(graph.findNode(addr))]; }
     void place(uint16_t addr, QPointF pos) { graph.moveNode(graph.findNode(addr), pos - at(addr).pos); }
     CTopologyGraphModel graph { 42 };
 };
 
-TEST_F(Graph, NodesByKindAndLinksFromNeighbourLists)
+TEST_F(TopologyGraph, NodesByKindAndLinksFromNeighbourLists)
 {
     graph.addScan({ node(0x0000, 2, { { 0x0001, 200 } }), node(0x0001, 1, { { 0, 190 }, { 0x0002, 60 } }),
         node(0x0002, 0, { { 0x0001, 70 } }), node(0x0003, 7, { { 0x0001, 10 } }) });
@@ -36,7 +36,7 @@ TEST_F(Graph, NodesByKindAndLinksFromNeighbourLists)
     }
 }
 
-TEST_F(Graph, RepeatedScansKeepPlacesAndFirstLqi)
+TEST_F(TopologyGraph, RepeatedScansKeepPlacesAndFirstLqi)
 {
     graph.addScan({ node(0x0010, 1, { { 0x0020, 100 } }) });
     const QPointF kept = at(0x0010).pos;
@@ -48,7 +48,7 @@ TEST_F(Graph, RepeatedScansKeepPlacesAndFirstLqi)
     EXPECT_EQ(graph.edges()[0].lqi, 100);
 }
 
-TEST_F(Graph, NewNodesAreNotAllPutOnOnePlace)
+TEST_F(TopologyGraph, NewNodesAreNotAllPutOnOnePlace)
 {
     TopologyScan scan;
     for (uint16_t a = 1; a <= 20; ++a)
@@ -64,7 +64,7 @@ TEST_F(Graph, NewNodesAreNotAllPutOnOnePlace)
     EXPECT_EQ(tiny.nodes()[0].pos, QPointF(25, 0)) << "a window too small for the margins puts nodes in its middle";
 }
 
-TEST_F(Graph, HitTestFindsTheLastDrawnShownNode)
+TEST_F(TopologyGraph, HitTestFindsTheLastDrawnShownNode)
 {
     graph.addScan({ node(1, 1), node(2, 1) });
     place(1, { 100, 100 });
@@ -78,7 +78,7 @@ TEST_F(Graph, HitTestFindsTheLastDrawnShownNode)
     EXPECT_EQ(graph.hitTest({ 100, 100 }), 0) << "window points are shifted by the scroll offset";
 }
 
-TEST_F(Graph, ZoomStepsLimitsAndFixedPoint)
+TEST_F(TopologyGraph, ZoomStepsLimitsAndFixedPoint)
 {
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(graph.zoomIn({ 0, 0 }));
@@ -104,7 +104,7 @@ TEST_F(Graph, ZoomStepsLimitsAndFixedPoint)
     EXPECT_EQ(graph.scroll(), QPointF(160, 0)) << "clamped to the scene";
 }
 
-TEST_F(Graph, NodesBeyondTheWindowGrowTheScene)
+TEST_F(TopologyGraph, NodesBeyondTheWindowGrowTheScene)
 {
     graph.addScan({ node(1, 1), node(2, 1) });
     place(2, { 2000, 900 });
@@ -117,7 +117,7 @@ TEST_F(Graph, NodesBeyondTheWindowGrowTheScene)
     EXPECT_EQ(graph.scroll(), QPointF(margin, 0)) << "the scene shrank with the zoom";
 }
 
-TEST_F(Graph, HighlightDimsOrHidesAllButTheNodeAndItsNeighbours)
+TEST_F(TopologyGraph, HighlightDimsOrHidesAllButTheNodeAndItsNeighbours)
 {
     graph.addScan({ node(0, 2, { { 1, 200 } }), node(1, 1, { { 2, 100 } }), node(2, 1, { { 3, 100 } }) });
     EXPECT_FALSE(graph.highlightAddress(0x0999, HighlightMode::Hide)) << "an unknown address changes nothing";
@@ -140,7 +140,7 @@ TEST_F(Graph, HighlightDimsOrHidesAllButTheNodeAndItsNeighbours)
         EXPECT_TRUE(n.visible && !n.dimmed);
 }
 
-TEST_F(Graph, LinksFilteredByBand)
+TEST_F(TopologyGraph, LinksFilteredByBand)
 {
     graph.addScan({ node(1, 1, { { 2, 79 }, { 3, 80 }, { 4, 160 } }) });
     graph.setBandShown(LqiBand::Medium, false);
@@ -150,7 +150,7 @@ TEST_F(Graph, LinksFilteredByBand)
     EXPECT_EQ(shown, (std::vector<bool> { true, false, true }));
 }
 
-TEST_F(Graph, RouteToTheCoordinatorPrefersStrongLinks)
+TEST_F(TopologyGraph, RouteToTheCoordinatorPrefersStrongLinks)
 {
     // 5 reaches the coordinator through 1 over weak links (one hop less), or
     // through 2 and 3 over strong ones.
@@ -172,7 +172,7 @@ TEST_F(Graph, RouteToTheCoordinatorPrefersStrongLinks)
     EXPECT_TRUE(noCoordinator.routeToCoordinator(0).empty());
 }
 
-TEST(ScanDiff, AddedLostAndChanged)
+TEST(TopologyScanDiff, AddedLostAndChanged)
 {
     const TopologyScan before { node(0, 2, { { 1, 200 }, { 2, 100 } }), node(1, 1), node(2, 1) };
     const TopologyScan after { node(0, 2, { { 1, 150 }, { 3, 90 } }), node(1, 1), node(3, 0, { { 0, 95 } }) };
@@ -186,7 +186,7 @@ TEST(ScanDiff, AddedLostAndChanged)
     EXPECT_TRUE(diffScans(before, after, 50).changedLinks.empty()) << "within the tolerance";
 }
 
-TEST_F(Graph, DifferencesAreMarkedAndLostItemsShown)
+TEST_F(TopologyGraph, DifferencesAreMarkedAndLostItemsShown)
 {
     const TopologyScan before { node(0, 2, { { 1, 200 }, { 2, 100 } }) };
     const TopologyScan after { node(0, 2, { { 1, 150 }, { 3, 90 } }) };
@@ -208,7 +208,7 @@ TEST_F(Graph, DifferencesAreMarkedAndLostItemsShown)
         EXPECT_EQ(e.mark, DiffMark::None);
 }
 
-TEST_F(Graph, PlacesAreKeptByMacOrAddressAtZoomOne)
+TEST_F(TopologyGraph, PlacesAreKeptByMacOrAddressAtZoomOne)
 {
     TopologyScan scan { node(0, 2, { { 7, 200 } }), node(7, 1) };
     scan[1].mac = 0x00124b0000000007;
@@ -227,7 +227,7 @@ TEST_F(Graph, PlacesAreKeptByMacOrAddressAtZoomOne)
     EXPECT_EQ(next.nodes()[next.findNode(0)].pos, QPointF(100, 50));
 }
 
-TEST_F(Graph, LayoutRunsByTicksAndEnds)
+TEST_F(TopologyGraph, LayoutRunsByTicksAndEnds)
 {
     graph.addScan({ node(0, 2, { { 1, 200 }, { 2, 200 } }), node(1, 1, { { 2, 100 } }), node(2, 1) });
     graph.zoomIn({ 0, 0 });
@@ -246,7 +246,7 @@ TEST_F(Graph, LayoutRunsByTicksAndEnds)
     EXPECT_TRUE(graph.layoutStep()) << "no layout running";
 }
 
-TEST_F(Graph, NodesAddedDuringALayoutKeepTheirPlaces)
+TEST_F(TopologyGraph, NodesAddedDuringALayoutKeepTheirPlaces)
 {
     graph.addScan({ node(0, 2, { { 1, 200 } }), node(1, 1) });
     graph.startLayout();

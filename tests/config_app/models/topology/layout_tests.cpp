@@ -60,11 +60,11 @@ struct DegenerateCase {
     QRectF window;
 };
 
-class DegenerateLayout : public testing::TestWithParam<DegenerateCase> { };
+class TopologyDegenerateLayout : public testing::TestWithParam<DegenerateCase> { };
 
 // Inputs that stall or never end a plain force-directed layout: it must still
 // end, within the step bound, with every node apart from the others.
-TEST_P(DegenerateLayout, EndsWithNodesApart)
+TEST_P(TopologyDegenerateLayout, EndsWithNodesApart)
 {
     const DegenerateCase& c = GetParam();
     const Laid laid = layOut(c.start, c.links, c.window);
@@ -77,7 +77,7 @@ TEST_P(DegenerateLayout, EndsWithNodesApart)
 
 const std::vector<QPointF> kTenAtOnePoint(10, QPointF(100, 100));
 
-INSTANTIATE_TEST_SUITE_P(Inputs, DegenerateLayout,
+INSTANTIATE_TEST_SUITE_P(Inputs, TopologyDegenerateLayout,
     testing::Values(DegenerateCase { "OneNode", { { 5, 5 } }, {}, kWindow },
         DegenerateCase { "TwoNodesAtOnePoint", { { 50, 50 }, { 50, 50 } }, { { 0, 1 } }, kWindow },
         DegenerateCase { "MeshAtOnePoint", kTenAtOnePoint, gridLinks(5, 2), kWindow },
@@ -90,14 +90,14 @@ INSTANTIATE_TEST_SUITE_P(Inputs, DegenerateLayout,
         DegenerateCase { "NotANumber", { { NAN, 1 }, { 2, INFINITY }, { 3, 3 } }, { { 0, 1 }, { 1, 2 } }, kWindow }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Layout, OneNodeEndsAtTheFirstStep)
+TEST(TopologyLayout, OneNodeEndsAtTheFirstStep)
 {
     LayoutEngine engine({ { 10, 10 } }, {}, kWindow, 1);
     EXPECT_TRUE(engine.step());
     EXPECT_EQ(engine.positions().front(), QPointF(10, 10));
 }
 
-TEST(Layout, RunsAsAnAnimationOfManySteps)
+TEST(TopologyLayout, RunsAsAnAnimationOfManySteps)
 {
     LayoutEngine engine(scattered(36, 1), gridLinks(6, 6), kWindow, 1);
     std::vector<QPointF> previous = engine.positions();
@@ -111,7 +111,7 @@ TEST(Layout, RunsAsAnAnimationOfManySteps)
     EXPECT_TRUE(engine.step()) << "a finished layout stays finished";
 }
 
-TEST(Layout, SameSeedSameDrawing)
+TEST(TopologyLayout, SameSeedSameDrawing)
 {
     const Links links = gridLinks(5, 4);
     EXPECT_EQ(layOut(scattered(20, 2), links, kWindow, 9).points, layOut(scattered(20, 2), links, kWindow, 9).points);
@@ -119,7 +119,7 @@ TEST(Layout, SameSeedSameDrawing)
 
 // Planar meshes have a drawing without crossings, and the layout finds it from
 // a random start.
-TEST(Layout, UntanglesPlanarMeshes)
+TEST(TopologyLayout, UntanglesPlanarMeshes)
 {
     Links ring;
     for (int i = 0; i < 24; ++i)
@@ -135,7 +135,7 @@ TEST(Layout, UntanglesPlanarMeshes)
     }
 }
 
-TEST(Layout, SmallDrawingIsCentredInsideTheMargin)
+TEST(TopologyLayout, SmallDrawingIsCentredInsideTheMargin)
 {
     const Laid laid = layOut(scattered(9, 8), gridLinks(3, 3));
     const QRectF inner = kWindow.adjusted(
@@ -155,7 +155,7 @@ TEST(Layout, SmallDrawingIsCentredInsideTheMargin)
 
 // A mesh too large for the window keeps its links long enough to tell the
 // nodes apart; it grows to the right and down, where zooming out shows it.
-TEST(Layout, LargeMeshIsNotSqueezedIntoTheWindow)
+TEST(TopologyLayout, LargeMeshIsNotSqueezedIntoTheWindow)
 {
     const Links links = gridLinks(20, 15);
     const Laid laid = layOut(scattered(300, 12), links);
@@ -168,7 +168,7 @@ TEST(Layout, LargeMeshIsNotSqueezedIntoTheWindow)
         EXPECT_GE(std::min(p.x(), p.y()), LayoutEngine::kMargin - LayoutEngine::kNodeSpacing);
 }
 
-TEST(LayoutMetrics, CountsCrossingsOverlapsAndSpread)
+TEST(TopologyLayoutMetrics, CountsCrossingsOverlapsAndSpread)
 {
     const std::vector<QPointF> points { { 0, 0 }, { 100, 100 }, { 0, 100 }, { 100, 0 }, { 10, 0 } };
     const LayoutQuality q = measureLayout(points, { { 0, 1 }, { 2, 3 }, { 0, 2 } }, kRadius);

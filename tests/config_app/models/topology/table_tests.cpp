@@ -133,7 +133,7 @@ TEST(TopologyScan, JsonRoundTripAndErrors)
     }
 }
 
-TEST(HexField, ReadsAndRewritesTheFixedWidthText)
+TEST(TopologyHexField, ReadsAndRewritesTheFixedWidthText)
 {
     const HexField two(2);
     EXPECT_EQ(two.initialText(), "0x0000");
@@ -147,7 +147,7 @@ TEST(HexField, ReadsAndRewritesTheFixedWidthText)
         EXPECT_EQ(HexField(odd).byteCount(), 2);
 }
 
-TEST(HexField, KeysNeverReachThePrefix)
+TEST(TopologyHexField, KeysNeverReachThePrefix)
 {
     const HexField field(2);
     EXPECT_TRUE(field.acceptsCharacter('a', 5, false));
@@ -168,7 +168,7 @@ TEST(HexField, KeysNeverReachThePrefix)
     EXPECT_EQ(HexField::caretOutsidePrefix(5), 5);
 }
 
-TEST(LqiLevels, BandsAndThresholdChecks)
+TEST(TopologyLqiLevels, BandsAndThresholdChecks)
 {
     const LqiLevels levels;
     EXPECT_EQ(levels.band(79), LqiBand::Weak);
