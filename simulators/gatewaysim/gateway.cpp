@@ -53,14 +53,14 @@ std::vector<uint8_t> Gateway::searchReply(const ReplyFault& fault) const
     return reply;
 }
 
-std::optional<JsonFrame> Gateway::acceptJson(const uint8_t* data, size_t len, std::string* why) const
+std::optional<JsonFrame> Gateway::acceptJson(const uint8_t* data, size_t len, std::string* why, bool serial) const
 {
     if (!m_json) {
         *why = "not a search request";
         return std::nullopt;
     }
     auto frame = parseJsonFrame(family().jsonLead, data, len, why);
-    if (frame && frame->mac != m_config.mac) {
+    if (frame && frame->mac != m_config.mac && !(serial && frame->mac == MacAddress {})) {
         *why = "request for another device (MAC " + macText(frame->mac) + ")";
         frame.reset();
     }

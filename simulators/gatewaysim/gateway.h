@@ -34,7 +34,9 @@ public:
 
     // A datagram on UDP 8800 that is not a search: the JSON frame when it is a
     // valid one for this device (its lead byte and MAC), else nothing and `why`.
-    std::optional<JsonFrame> acceptJson(const uint8_t* data, size_t len, std::string* why) const;
+    // On its own serial line the device also takes the all-zero MAC of a
+    // client that never searched for it.
+    std::optional<JsonFrame> acceptJson(const uint8_t* data, size_t len, std::string* why, bool serial = false) const;
     JsonDevice::Outcome applyJson(const JsonFrame& request);
     const JsonDevice* json() const { return m_json ? &*m_json : nullptr; }
     // What the cloud service reaches (CAN FD gateways only).

@@ -20,6 +20,8 @@ public:
     // TCP segments show at most kMaxTcpDump bytes, then "+<n>" for the rest.
     void traffic(const char* direction, const std::string& ip, uint16_t port, const uint8_t* data, size_t len,
         bool stream = false);
+    // The same for a place that is not a port ("127.0.0.2:serial").
+    void traffic(const char* direction, const std::string& where, const uint8_t* data, size_t len, bool stream);
     void line(const std::string& text);
     void diag(const std::string& text);
 

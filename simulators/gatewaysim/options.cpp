@@ -9,7 +9,8 @@ namespace gatewaysim {
 std::string usageText()
 {
     return "usage: gatewaysim [--scenario FILE] [--count N] [--first-ip 127.0.0.2] [--any-address]\n"
-           "                  [--search-only] [--burst N] [--fault FAULT]... [--quiet] [--help]\n"
+           "                  [--search-only] [--burst N] [--serial PATH] [--fault FAULT]... [--quiet]\n"
+           "                  [--help]\n"
            "\n"
            "Plays Ethernet gateways, serial-Ethernet converters and CAN FD gateways on\n"
            "loopback addresses. Device k binds the k-th address from --first-ip (or its\n"
@@ -34,6 +35,8 @@ std::string usageText()
           "                    searches sent to 127.255.255.255:8800, each from its own\n"
           "                    address (for search benchmarks with tens of thousands)\n"
           "  --burst N         answers sent per millisecond at most (1-1000, default 32)\n"
+          "  --serial PATH     the first CAN FD gateway also on a pseudo-terminal linked\n"
+          "                    at PATH (its JSON packages over a serial line)\n"
           "  --fault FAULT     inject a fault (repeatable):\n"
         + kFaultGrammar
         + "  --quiet           no rx/tx traffic lines\n"
@@ -76,7 +79,8 @@ ParseResult parseOptions(int argc, char** argv, Options* options, std::string* e
                 = true;
             continue;
         }
-        if (arg != "--scenario" && arg != "--count" && arg != "--first-ip" && arg != "--fault" && arg != "--burst") {
+        if (arg != "--scenario" && arg != "--count" && arg != "--first-ip" && arg != "--fault" && arg != "--burst"
+            && arg != "--serial") {
             *error = "unknown option " + arg;
             return ParseResult::Error;
         }
@@ -88,6 +92,8 @@ ParseResult parseOptions(int argc, char** argv, Options* options, std::string* e
         in_addr addr {};
         if (arg == "--scenario") {
             options->scenario = value;
+        } else if (arg == "--serial") {
+            options->serial = value;
         } else if (arg == "--count") {
             if (!parseNumber(value, kMaxCount, &options->count)) {
                 *error = "--count must be a number from 1 to " + std::to_string(kMaxCount);

@@ -14,6 +14,7 @@ struct Options {
     bool anyAddress = false;
     bool searchOnly = false;
     int burst = 32; // answers sent per millisecond at most
+    std::string serial; // path of a pseudo-terminal for the first CAN FD gateway
     std::vector<Fault> faults;
     bool quiet = false;
     bool silent = false; // no diagnostics (programs that drive the simulator's code directly)

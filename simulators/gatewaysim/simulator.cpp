@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "net.h"
+#include "serial_line.h"
 #include "tcp_service.h"
 
 #include <arpa/inet.h>
@@ -64,6 +65,8 @@ bool Simulator::start(std::string* error)
         if (!m_broadcast.valid() || !watchUdp(*m_devices.front(), m_broadcast.fd(), 0))
             return false;
     }
+    if (!m_options.serial.empty() && !openSerialLine(error))
+        return false;
     m_console = std::make_unique<Console>(*this);
     m_console->watch();
     if (!watchSignals()) {
@@ -165,6 +168,18 @@ std::vector<DeviceHost*> Simulator::cloudDevices()
     return found;
 }
 
+bool Simulator::openSerialLine(std::string* error)
+{
+    auto device
+        = std::find_if(m_devices.begin(), m_devices.end(), [](const auto& d) { return d->gateway.jsonProtocol(); });
+    if (device == m_devices.end()) {
+        *error = "--serial needs a CAN FD gateway in the scenario";
+        return false;
+    }
+    m_serial = std::make_unique<SerialLine>(*this, **device);
+    return m_serial->open(m_options.serial, error);
+}
+
 int Simulator::run()
 {
     if (!cloudDevices().empty())
@@ -259,17 +274,25 @@ void Simulator::handleJsonRequest(
     }
     if (shared)
         m_logger.traffic("rx", device.ipText, kSearchPort, data, len);
-    if (silenced(device, &*request))
-        return;
-    JsonDevice::Outcome outcome = device.gateway.applyJson(*request);
+    ReplyFault fault;
+    if (auto answer = answerJson(device, *request, &fault))
+        queueReply({ device.search.fd(), &device, kSearchPort, peer, std::move(*answer) }, fault);
+}
+
+std::optional<std::vector<uint8_t>> Simulator::answerJson(
+    DeviceHost& device, const JsonFrame& request, ReplyFault* fault)
+{
+    if (silenced(device, &request))
+        return std::nullopt;
+    JsonDevice::Outcome outcome = device.gateway.applyJson(request);
     if (!outcome.problem.empty())
         m_logger.diag(device.ipText + ": " + outcome.problem);
     if (!outcome.note.empty())
         m_logger.diag(device.ipText + ": " + outcome.note);
     if (!outcome.reply)
-        return;
-    ReplyFault fault = m_faults.takeReplyFaults({ device.ip, FaultTarget::Channel::Json, &*request });
-    queueReply({ device.search.fd(), &device, kSearchPort, peer, encodeAnswer(*outcome.reply, fault) }, fault);
+        return std::nullopt;
+    *fault = m_faults.takeReplyFaults({ device.ip, FaultTarget::Channel::Json, &request });
+    return encodeAnswer(*outcome.reply, *fault);
 }
 
 void Simulator::handleConfigRequest(

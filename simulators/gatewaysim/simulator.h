@@ -9,12 +9,14 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace gatewaysim {
 
 class Console;
+class SerialLine;
 class TcpService;
 
 // Binds every device's sockets, answers their UDP traffic and hands TCP to
@@ -38,6 +40,9 @@ public:
     Logger& logger() { return m_logger; }
     EventLoop& loop() { return m_loop; }
     bool anyAddress() const { return m_options.anyAddress; }
+    // A CAN FD gateway's answer to one of its packages (logged, faults applied),
+    // or nothing; `fault` tells the caller how to send it.
+    std::optional<std::vector<uint8_t>> answerJson(DeviceHost& device, const JsonFrame& request, ReplyFault* fault);
     void quit() { m_loop.quit(); }
 
 private:
@@ -57,6 +62,7 @@ private:
     bool bindDevice(DeviceHost& device, std::string* error);
     bool watchUdp(DeviceHost& device, int fd, uint16_t port);
     bool watchSignals();
+    bool openSerialLine(std::string* error);
     void readDatagrams(int fd, DeviceHost* device, uint16_t port);
     void handleDatagram(
         DeviceHost& device, uint16_t port, const uint8_t* data, size_t len, const sockaddr_in& peer, bool shared);
@@ -77,6 +83,7 @@ private:
     platform::Socket m_signals;
     std::unique_ptr<TcpService> m_tcp;
     std::unique_ptr<Console> m_console;
+    std::unique_ptr<SerialLine> m_serial;
     // Answers leave in small bursts so that hundreds of devices answering one
     // search do not overrun the client's receive buffer.
     std::deque<PendingReply> m_replies;

@@ -3,9 +3,12 @@
 #include "json_peer.h"
 
 #include "platform/clock.h"
+#include "platform/socket.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -426,6 +429,95 @@ TEST_F(CanFdSim, FaultsSpoilJsonAnswersAsAsked)
     ASSERT_TRUE(peer.send(testIp(0), 8800, ask));
     EXPECT_TRUE(peer.receive(3000));
     EXPECT_TRUE(peer.receive(3000)) << "the same answer again";
+}
+
+// The client end of the simulator's pseudo-terminal, in raw mode.
+class SerialClient {
+public:
+    explicit SerialClient(const std::string& path)
+        : m_fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC))
+    {
+        termios raw {};
+        if (m_fd >= 0 && tcgetattr(m_fd, &raw) == 0) {
+            cfmakeraw(&raw);
+            tcsetattr(m_fd, TCSANOW, &raw);
+        }
+    }
+    ~SerialClient()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool ok() const { return m_fd >= 0; }
+    bool write(const Bytes& bytes) { return ::write(m_fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()); }
+    // The next whole package from the line (nothing after 3 s).
+    std::optional<Package> read()
+    {
+        uint64_t end = platform::monotonicMs() + 3000;
+        for (;;) {
+            if (m_buffer.size() >= 20 && m_buffer.size() >= size_t(m_buffer[16] << 8 | m_buffer[17]) + 20u) {
+                size_t len = size_t(m_buffer[16] << 8 | m_buffer[17]) + 20;
+                Bytes frame(m_buffer.begin(), m_buffer.begin() + long(len));
+                m_buffer.erase(m_buffer.begin(), m_buffer.begin() + long(len));
+                return decode(frame);
+            }
+            uint64_t now = platform::monotonicMs();
+            uint8_t chunk[2048];
+            if (now >= end || platform::waitReadable(m_fd, int(end - now)) != 1)
+                return std::nullopt;
+            ssize_t n = ::read(m_fd, chunk, sizeof(chunk));
+            if (n <= 0)
+                return std::nullopt;
+            m_buffer.insert(m_buffer.end(), chunk, chunk + n);
+        }
+    }
+
+private:
+    int m_fd;
+    Bytes m_buffer;
+};
+
+TEST(CanFdSerial, PackagesTravelOverAPseudoTerminalAsOverUdp)
+{
+    std::string link = "/tmp/gatewaysim_serial_" + std::to_string(getpid());
+    std::string file = writeTempFile(kScenario);
+    Simulator sim;
+    ASSERT_TRUE(sim.start({ "--quiet", "--first-ip", testIp(0), "--scenario", file, "--serial", link }));
+    unlink(file.c_str());
+    SerialClient line(link);
+    ASSERT_TRUE(line.ok());
+    JsonClient fd(testIp(0), fdMac(0)); // the first CAN FD gateway of the scenario
+    // Noise before the package and the package in two writes: it is still found.
+    Package ask = fd.request(2, 1);
+    ask.session = 9;
+    Bytes bytes = encode(ask);
+    ASSERT_TRUE(line.write(Bytes { 0x00, 0x55, 0x13 }));
+    ASSERT_TRUE(line.write(Bytes(bytes.begin(), bytes.begin() + 7)));
+    ASSERT_TRUE(line.write(Bytes(bytes.begin() + 7, bytes.end())));
+    std::string text;
+    for (uint16_t index = 0;; ++index) {
+        auto reply = line.read();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->session, 9);
+        ASSERT_EQ(reply->index, index);
+        text.append(reply->data.begin(), reply->data.end());
+        if (reply->end == 1)
+            break;
+        ask.index = uint16_t(index + 1);
+        ASSERT_TRUE(line.write(encode(ask)));
+    }
+    auto doc = parseJson(text);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ((*doc)["DevName"].asString(), "FD-200");
+    ASSERT_EQ(sim.command("fault result=4:" + testIp(0) + ":cmd=5:once"), "ok");
+    // A client that never searched sends an all-zero MAC: taken on the device's own line.
+    Package restart = fd.request(5, 0, textWithNul(md5Upper("123456")));
+    restart.mac = Mac(6, 0);
+    ASSERT_TRUE(line.write(encode(restart)));
+    auto reply = line.read();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->result, 4) << "faults apply on the line too";
+    EXPECT_EQ(sim.state(testIp(0))["restarts"].asInt(), 1);
 }
 
 } // namespace
