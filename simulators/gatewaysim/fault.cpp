@@ -10,20 +10,20 @@ namespace gatewaysim {
 
 const char* const kFaultGrammar
     = "  FAULT[:IP][:cmd=C[.S]][:at=K][:once], FAULT one of:\n"
-      "  silence        drop requests, answer nothing\n"
-      "  wrong          answer with a reply that fails the protocol check (search/page\n"
-      "                 answers one byte short, JSON answers with the next command\n"
-      "                 number, AT answers ERROR, uploads a failure text)\n"
-      "  delay=MS       send every answer MS milliseconds late (0-60000)\n"
-      "  crc, swapcrc   JSON answers with a wrong checksum / the checksum low byte first\n"
-      "  session, index JSON answers with another session id / package index\n"
-      "  result=N       JSON answers with result byte N (1-255)\n"
-      "  oversize       JSON answers carrying 1100 data bytes\n"
-      "  drop, dup      the request is carried out, its answer lost / sent twice\n"
-      "  stall=BYTES    a firmware upload on TCP 6854 stops being read after BYTES\n"
-      "  clouderr=N     the cloud service answers a device command with error code N\n"
-      "  IP limits the fault to one device; cmd= and at= to JSON requests of that\n"
-      "  command (and sub-command) and package index; once ends it after its first effect.\n";
+      "      silence        drop requests, answer nothing\n"
+      "      wrong          answer with a reply that fails the protocol check (search/page\n"
+      "                     answers one byte short, JSON answers with the next command\n"
+      "                     number, AT answers ERROR, uploads a failure text)\n"
+      "      delay=MS       send every answer MS milliseconds late (0-60000)\n"
+      "      crc, swapcrc   JSON answers with a wrong checksum / the checksum low byte first\n"
+      "      session, index JSON answers with another session id / package index\n"
+      "      result=N       JSON answers with result byte N (1-255)\n"
+      "      oversize       JSON answers carrying 1100 data bytes\n"
+      "      drop, dup      the request is carried out, its answer lost / sent twice\n"
+      "      stall=BYTES    a firmware upload on TCP 6854 stops being read after BYTES\n"
+      "      clouderr=N     the cloud service answers a device command with error code N\n"
+      "      IP limits the fault to one device; cmd= and at= to JSON requests of that\n"
+      "      command (and sub-command) and package index; once ends it after its first effect.\n";
 
 namespace {
 

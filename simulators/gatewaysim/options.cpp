@@ -6,6 +6,28 @@
 
 namespace gatewaysim {
 
+namespace {
+
+// Words of `text` in lines of at most `width` characters, each after `indent`.
+std::string wrapped(const std::string& text, const std::string& indent, size_t width)
+{
+    std::string out, line;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t space = text.find(' ', from);
+        std::string word = text.substr(from, space == std::string::npos ? std::string::npos : space - from);
+        from = space == std::string::npos ? text.size() : space + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += indent + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + (line.empty() ? "" : indent + line + "\n");
+}
+
+} // namespace
+
 std::string usageText()
 {
     return "usage: gatewaysim [--scenario FILE] [--count N] [--first-ip 127.0.0.2] [--any-address]\n"
@@ -14,16 +36,17 @@ std::string usageText()
            "\n"
            "Plays Ethernet gateways, serial-Ethernet converters and CAN FD gateways on\n"
            "loopback addresses. Device k binds the k-th address from --first-ip (or its\n"
-           "scenario address) on UDP 8800 (search; CAN FD gateways: also their JSON\n"
-           "configuration packages), 8801 (configuration pages), 8810 (converter factory\n"
-           "reset), TCP 6854 (firmware upload) and, for converters, TCP <configuration\n"
-           "port> (AT commands). A search sent to 127.255.255.255:8800 reaches every device.\n"
+           "scenario address) on what its family uses: UDP 8800 (search; CAN FD gateways:\n"
+           "also their JSON configuration packages), 8801 (configuration pages), 8810\n"
+           "(PLX-310RL factory reset), TCP 6854 (converters' firmware upload) and TCP\n"
+           "<configuration port> (converters' AT commands). A search sent to\n"
+           "127.255.255.255:8800 reaches every device. CAN FD gateways with a cloud id are\n"
+           "also served by a cloud service (\"gatewaysim cloud <ip>:<port>\"; its client\n"
+           "library is gatewaysim-cloud/libCloudAgent.so beside the program).\n"
            "\n"
            "  --scenario FILE   devices from a JSON file (see README.md); default: one of\n"
-           "                    each family: "
-        + familyNames()
-        + "\n"
-          "  --count N         play N devices (1-"
+           "                    each classic gateway and converter. Families:\n"
+        + wrapped(familyNames(), "                    ", 60) + "  --count N         play N devices (1-"
         + std::to_string(kMaxCount)
         + "), cycling the scenario's\n"
           "                    devices with their own addresses, MACs and names\n"
