@@ -73,35 +73,43 @@ void SerialLine::readAll()
         m_pending.clear();
 }
 
-// Frames are found at a lead byte with a length of at most 1,024 and a matching
-// checksum; anything else is skipped a byte at a time.
-void SerialLine::takeFrames()
+size_t splitSerialStream(
+    const Gateway& gateway, const std::vector<uint8_t>& bytes, const std::function<void(const JsonFrame&)>& take)
 {
-    uint8_t lead = m_device.gateway.family().jsonLead;
+    uint8_t lead = gateway.family().jsonLead;
     size_t at = 0;
-    while (at < m_pending.size()) {
-        if (m_pending[at] != lead) {
+    while (at < bytes.size()) {
+        size_t left = bytes.size() - at;
+        if (bytes[at] != lead) {
             ++at;
             continue;
         }
-        size_t left = m_pending.size() - at;
         if (left < kJsonHeader + 2)
             break;
-        size_t n = static_cast<size_t>(m_pending[at + 16] << 8 | m_pending[at + 17]);
+        size_t n = static_cast<size_t>(bytes[at + 16] << 8 | bytes[at + 17]);
         if (n <= kJsonMaxData && left < n + kJsonHeader + 2)
             break; // the rest is still on its way
         std::string why;
-        auto request = m_device.gateway.acceptJson(m_pending.data() + at, n + kJsonHeader + 2, &why, true);
-        if (!request || n > kJsonMaxData) {
+        auto request
+            = n <= kJsonMaxData ? gateway.acceptJson(bytes.data() + at, n + kJsonHeader + 2, &why, true) : std::nullopt;
+        if (!request) {
             ++at;
             continue;
         }
         at += n + kJsonHeader + 2;
-        ReplyFault fault;
-        if (auto bytes = m_sim.answerJson(m_device, *request, &fault); bytes && !fault.drop)
-            answer(std::move(*bytes), fault.duplicate ? 2 : 1, fault.delayMs);
+        take(*request);
     }
-    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(at));
+    return at;
+}
+
+void SerialLine::takeFrames()
+{
+    size_t used = splitSerialStream(m_device.gateway, m_pending, [this](const JsonFrame& request) {
+        ReplyFault fault;
+        if (auto bytes = m_sim.answerJson(m_device, request, &fault); bytes && !fault.drop)
+            answer(std::move(*bytes), fault.duplicate ? 2 : 1, fault.delayMs);
+    });
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(used));
 }
 
 void SerialLine::answer(std::vector<uint8_t> bytes, int copies, int delayMs)

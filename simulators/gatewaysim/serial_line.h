@@ -3,13 +3,23 @@
 #include "platform/socket.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace gatewaysim {
 
+class Gateway;
 class Simulator;
 struct DeviceHost;
+struct JsonFrame;
+
+// Finds the packages for `gateway` in a serial byte stream: at its lead byte,
+// with a length of at most 1,024 and a matching checksum; anything else is
+// skipped a byte at a time. Calls `take` for each; returns the bytes used up
+// (an unfinished package at the end is left for more bytes).
+size_t splitSerialStream(
+    const Gateway& gateway, const std::vector<uint8_t>& bytes, const std::function<void(const JsonFrame&)>& take);
 
 // A CAN FD gateway's JSON packages over a serial line: a pseudo-terminal whose
 // other end is linked at a path of the user's choice. Packages are found in

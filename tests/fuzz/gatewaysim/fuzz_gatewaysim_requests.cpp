@@ -1,9 +1,11 @@
 // Datagrams a simulated device takes from the network, fed to one device of
 // each kind. Input: one byte choosing the device and port, then datagrams, each
 // with a two-byte big-endian length, so that transfers of several packages and
-// their order can be reached.
+// their order can be reached. Port 0 is a CAN FD gateway's serial line: the
+// rest of the input is its byte stream.
 #include "gateway.h"
 #include "scenario.h"
+#include "serial_line.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,11 +55,16 @@ void feed(Gateway& gateway, uint16_t port, const uint8_t* data, size_t len)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::vector<Gateway> kPrototypes = prototypes();
-    static const uint16_t kPorts[] = { 8800, 8801, 8810 };
+    static const uint16_t kPorts[] = { 8800, 8801, 8810, 0 };
     if (size < 1 || kPrototypes.empty())
         return 0;
     Gateway gateway = kPrototypes[data[0] % kPrototypes.size()];
-    uint16_t port = kPorts[(data[0] / kPrototypes.size()) % 3];
+    uint16_t port = kPorts[(data[0] / kPrototypes.size()) % 4];
+    if (port == 0 && gateway.jsonProtocol()) {
+        std::vector<uint8_t> stream(data + 1, data + size);
+        splitSerialStream(gateway, stream, [&gateway](const JsonFrame& request) { gateway.applyJson(request); });
+        return 0;
+    }
     size_t at = 1;
     while (at + 2 <= size) {
         size_t len = static_cast<size_t>(data[at] << 8 | data[at + 1]);
