@@ -2,6 +2,7 @@
 
 #include "diagnostics.h"
 #include "json_object.h"
+#include "sha256.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -59,6 +60,12 @@ void addAirNodeState(const AirNode& node, Json::Value& state)
     Json::Value& received = state["received"] = Json::Value(Json::arrayValue);
     for (const auto& data : node.received)
         received.append(hexText(data));
+}
+
+void addImageState(const std::optional<Bytes>& image, const std::string& key, Json::Value& state)
+{
+    state[key + "Bytes"] = image ? Json::Value(static_cast<Json::UInt64>(image->size())) : Json::Value();
+    state[key + "Sha256"] = image ? Json::Value(sha256Hex(*image)) : Json::Value();
 }
 
 RadioLink::Outcome airExchange(

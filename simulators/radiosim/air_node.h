@@ -35,6 +35,9 @@ struct AirNode {
     void keepReceived(Bytes data);
 };
 
+// "<key>Bytes" and "<key>Sha256" of an image a module holds (null when none).
+void addImageState(const std::optional<Bytes>& image, const std::string& key, Json::Value& state);
+
 // Scenario keys "position" ([x, y] in metres), "present", "loopback" and "radio"
 // (read over the settings the node has, such as the network's defaults).
 void readAirNode(JsonObject& obj, AirNode& node);

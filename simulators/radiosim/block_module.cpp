@@ -83,8 +83,7 @@ Json::Value blockModuleState(const BlockModule& m)
     state["adHoc"]["enable"] = m.adHocEnable;
     state["adHoc"]["option"] = m.adHocOption;
     state["upgradePrepared"] = m.upgradePrepared;
-    state["firmwareImageBytes"]
-        = m.firmwareImage ? Json::Value(static_cast<Json::UInt64>(m.firmwareImage->size())) : Json::Value();
+    addImageState(m.firmwareImage, "firmwareImage", state);
     addAirNodeState(m, state);
     return state;
 }

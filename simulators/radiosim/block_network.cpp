@@ -139,7 +139,7 @@ Json::Value BlockNetwork::networkState(const char* family) const
     Json::Value& remotes = state["remotes"] = Json::Value(Json::arrayValue);
     for (size_t i = 1; i < m_modules.size(); ++i)
         remotes.append(blockModuleState(m_modules[i]));
-    state["lastImageBytes"] = m_lastImage ? Json::Value(static_cast<Json::UInt64>(m_lastImage->size())) : Json::Value();
+    addImageState(m_lastImage, "lastImage", state);
     return state;
 }
 

@@ -1,7 +1,9 @@
 #include "fault_plan.h"
 
+#include "bytes.h"
 #include "common_frame.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -22,11 +24,18 @@ constexpr KindName kKinds[] = {
     { "fail", FaultKind::Fail, false, 0 },
     { "silence", FaultKind::Silence, false, 0 },
     { "delay", FaultKind::Delay, true, 0 },
+    { "cut", FaultKind::Cut, false, 0 },
+    { "noise", FaultKind::Noise, false, 8 },
+    { "hangup", FaultKind::Hangup, false, 1000 },
     { "xnak", FaultKind::XmNak, false, 1 },
     { "xdrop", FaultKind::XmDrop, false, 1 },
     { "xcancel", FaultKind::XmCancel, false, 1 },
+    { "xhangup", FaultKind::XmHangup, false, 1 },
+    { "xsilence", FaultKind::XmSilence, false, 1 },
     { "xnakstart", FaultKind::XmNakStart, false, 0 },
 };
+
+constexpr uint32_t kMaxNoise = 4096;
 
 std::vector<std::string> splitAt(const std::string& text, char separator)
 {
@@ -80,6 +89,24 @@ bool parseCommand(const std::string& text, Fault* out, std::string* error)
     return true;
 }
 
+bool parseQualifier(const std::string& part, Fault* out, std::string* error)
+{
+    if (part == "once") {
+        out->once = true;
+        return true;
+    }
+    if (part.rfind("after=", 0) == 0) {
+        long long after = 0;
+        if (parseNumberIn(part.substr(6), 0, 1000000, &after)) {
+            out->after = static_cast<uint32_t>(after);
+            return true;
+        }
+        *error = "bad \"" + part + "\" (after=N: requests to let pass first)";
+        return false;
+    }
+    return !out->command && parseCommand(part, out, error);
+}
+
 } // namespace
 
 bool parseFault(const std::string& text, Fault* out, std::string* error)
@@ -88,15 +115,15 @@ bool parseFault(const std::string& text, Fault* out, std::string* error)
     std::vector<std::string> parts = splitAt(text, ':');
     if (parts.empty() || !parseKind(parts[0], out, error))
         return false;
-    size_t i = 1;
-    if (i < parts.size() && parts[i] != "once" && !parseCommand(parts[i++], out, error))
-        return false;
-    if (i < parts.size() && parts[i] == "once") {
-        out->once = true;
-        ++i;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        if (!parseQualifier(parts[i], out, error)) {
+            if (error->empty())
+                *error = "unexpected \"" + parts[i] + "\" in \"" + text + "\"";
+            return false;
+        }
     }
-    if (i < parts.size()) {
-        *error = "unexpected \"" + parts[i] + "\" in \"" + text + "\"";
+    if (out->kind == FaultKind::Noise && (out->value == 0 || out->value > kMaxNoise)) {
+        *error = "noise needs 1 to " + std::to_string(kMaxNoise) + " bytes";
         return false;
     }
     return true;
@@ -117,21 +144,52 @@ bool FaultPlan::add(const std::string& text, std::string* error)
 
 void FaultPlan::apply(std::optional<uint8_t> command, Response& response)
 {
-    // Order matters: the status is set before garbage shifts it, the split comes last.
-    static constexpr FaultKind kOrder[] = { FaultKind::Silence, FaultKind::Fail, FaultKind::Delay, FaultKind::Garbage,
-        FaultKind::Split, FaultKind::XmNak, FaultKind::XmDrop, FaultKind::XmCancel, FaultKind::XmNakStart };
+    // Order matters: the status is set before garbage shifts it, the split and the noise come last.
+    static constexpr FaultKind kOrder[] = { FaultKind::Silence, FaultKind::Hangup, FaultKind::Fail, FaultKind::Delay,
+        FaultKind::Garbage, FaultKind::Cut, FaultKind::Split, FaultKind::Noise, FaultKind::XmNak, FaultKind::XmDrop,
+        FaultKind::XmCancel, FaultKind::XmHangup, FaultKind::XmSilence, FaultKind::XmNakStart };
+    std::vector<Fault*> inForce;
+    for (auto& fault : m_faults) {
+        if (fault.command && fault.command != command)
+            continue;
+        if (fault.after > 0)
+            --fault.after; // this request passes; the fault waits for a later one
+        else
+            inForce.push_back(&fault);
+    }
     TransferFaults transferFaults;
+    std::vector<const Fault*> usedUp;
     for (FaultKind kind : kOrder) {
-        for (auto it = m_faults.begin(); it != m_faults.end();) {
-            bool matches = it->kind == kind && (!it->command || it->command == command);
-            if (matches && applyOne(*it, response, transferFaults) && it->once)
-                it = m_faults.erase(it);
-            else
-                ++it;
+        for (Fault* fault : inForce) {
+            if (fault->kind == kind && applyOne(*fault, response, transferFaults) && fault->once)
+                usedUp.push_back(fault);
         }
     }
+    std::erase_if(
+        m_faults, [&](const Fault& f) { return std::find(usedUp.begin(), usedUp.end(), &f) != usedUp.end(); });
     if (response.transfer)
         response.transfer->setFaults(transferFaults);
+}
+
+Bytes FaultPlan::noise(size_t count)
+{
+    Bytes bytes(count);
+    for (auto& b : bytes)
+        b = static_cast<uint8_t>(m_random.next());
+    return bytes;
+}
+
+bool FaultPlan::cut(uint32_t keep, Response& response)
+{
+    auto& writes = response.writes;
+    size_t size = writes.empty() ? 0 : writes.front().bytes.size();
+    size_t kept = keep ? keep : size / 2;
+    if (size < 2 || kept == 0 || kept >= size)
+        return false;
+    writes.front().bytes.resize(kept);
+    writes.resize(1); // the rest of the answer never comes
+    response.transfer.reset();
+    return true;
 }
 
 bool FaultPlan::applyOne(const Fault& fault, Response& response, TransferFaults& tf)
@@ -143,6 +201,11 @@ bool FaultPlan::applyOne(const Fault& fault, Response& response, TransferFaults&
             return false;
         writes.clear();
         response.transfer.reset();
+        return true;
+    case FaultKind::Hangup:
+        writes.clear();
+        response.transfer.reset();
+        response.hangupMs = fault.value;
         return true;
     case FaultKind::Fail: {
         bool changed = false;
@@ -167,6 +230,7 @@ bool FaultPlan::applyOne(const Fault& fault, Response& response, TransferFaults&
             return false;
         writes.front().bytes.insert(writes.front().bytes.begin(), std::begin(kGarbage), std::end(kGarbage));
         return true;
+    case FaultKind::Cut: return cut(fault.value, response);
     case FaultKind::Split: {
         if (writes.empty() || writes.front().bytes.size() < 2)
             return false;
@@ -177,23 +241,24 @@ bool FaultPlan::applyOne(const Fault& fault, Response& response, TransferFaults&
         writes.insert(writes.begin() + 1, std::move(second));
         return true;
     }
-    case FaultKind::XmNak:
-    case FaultKind::XmDrop:
-    case FaultKind::XmCancel:
-    case FaultKind::XmNakStart:
-        if (!response.transfer)
-            return false;
-        if (fault.kind == FaultKind::XmNak)
-            tf.nakBlock = fault.value;
-        else if (fault.kind == FaultKind::XmDrop)
-            tf.dropBlock = fault.value;
-        else if (fault.kind == FaultKind::XmCancel)
-            tf.cancelBlock = fault.value;
-        else
-            tf.nakStart = true;
-        return true;
+    case FaultKind::Noise: writes.push_back(ReplyWrite::after(kNoiseGapMs, noise(fault.value))); return true;
+    default: return applyToTransfer(fault, response, tf);
     }
-    return false;
+}
+
+bool FaultPlan::applyToTransfer(const Fault& fault, Response& response, TransferFaults& tf)
+{
+    if (!response.transfer)
+        return false;
+    switch (fault.kind) {
+    case FaultKind::XmNak: tf.nakBlock = fault.value; break;
+    case FaultKind::XmDrop: tf.dropBlock = fault.value; break;
+    case FaultKind::XmCancel: tf.cancelBlock = fault.value; break;
+    case FaultKind::XmHangup: tf.hangupBlock = fault.value; break;
+    case FaultKind::XmSilence: tf.silenceBlock = fault.value; break;
+    default: tf.nakStart = true; break;
+    }
+    return true;
 }
 
 } // namespace radiosim

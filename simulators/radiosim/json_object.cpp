@@ -11,6 +11,12 @@
 
 namespace radiosim {
 
+namespace {
+
+constexpr int kMaxJsonDepth = 64; // a scenario needs 5
+
+} // namespace
+
 JsonObject::JsonObject(const Json::Value& value, std::string path)
     : m_value(value)
     , m_path(std::move(path))
@@ -106,11 +112,17 @@ Json::Value parseJson(const std::string& text, const std::string& what)
     builder["collectComments"] = false;
     builder["allowComments"] = true;
     builder["rejectDupKeys"] = true;
+    builder["stackLimit"] = kMaxJsonDepth;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
-        throw ScenarioError(what + ": " + errors);
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+            throw ScenarioError(what + ": " + errors);
+    } catch (const Json::Exception& e) {
+        // The reader throws for what it cannot take at all, such as values nested too deep.
+        throw ScenarioError(what + ": " + e.what() + " (at most " + std::to_string(kMaxJsonDepth) + " levels)");
+    }
     return root;
 }
 

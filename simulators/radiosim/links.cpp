@@ -72,17 +72,11 @@ bool readAvailable(int fd, Bytes& out)
 
 class PtyLink : public Link {
 public:
-    ~PtyLink() override
-    {
-        removeSymlink();
-        if (m_keeper >= 0)
-            ::close(m_keeper);
-        if (m_master >= 0)
-            ::close(m_master);
-    }
+    ~PtyLink() override { close(); }
 
     bool open(const std::string& symlinkPath, std::string* error)
     {
+        m_wantedSymlink = symlinkPath;
         m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         char name[128];
         if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0
@@ -105,14 +99,31 @@ public:
     }
 
     std::string endpoint() const override { return m_symlinkPath.empty() ? m_slavePath : m_symlinkPath; }
-    void addPollFds(std::vector<pollfd>& fds) const override { fds.push_back({ m_master, POLLIN, 0 }); }
-    bool receive(Bytes& out) override { return readAvailable(m_master, out) || errno == EIO; }
+    void addPollFds(std::vector<pollfd>& fds) const override
+    {
+        if (m_master >= 0)
+            fds.push_back({ m_master, POLLIN, 0 });
+    }
+    bool receive(Bytes& out) override { return m_master < 0 || readAvailable(m_master, out) || errno == EIO; }
 
     void send(std::span<const uint8_t> bytes) override
     {
-        writeAll(m_master, bytes,
-            [this](std::span<const uint8_t> rest) { return ::write(m_master, rest.data(), rest.size()); });
+        if (m_master >= 0)
+            writeAll(m_master, bytes,
+                [this](std::span<const uint8_t> rest) { return ::write(m_master, rest.data(), rest.size()); });
     }
+
+    void close() override
+    {
+        removeSymlink();
+        for (int* fd : { &m_keeper, &m_master }) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+
+    bool reopen(std::string* error) override { return open(m_wantedSymlink, error); }
 
 private:
     // Replaces an old symbolic link (never any other kind of file) in one step.
@@ -142,12 +153,14 @@ private:
         ssize_t n = readlink(m_symlinkPath.c_str(), target, sizeof(target) - 1);
         if (n > 0 && m_slavePath == std::string(target, static_cast<size_t>(n)))
             ::unlink(m_symlinkPath.c_str());
+        m_symlinkPath.clear();
     }
 
     int m_master = -1;
     int m_keeper = -1;
     std::string m_slavePath;
-    std::string m_symlinkPath;
+    std::string m_wantedSymlink; // as asked for at the start
+    std::string m_symlinkPath; // made and not yet removed
 };
 
 class TcpLink : public Link {
@@ -174,7 +187,8 @@ public:
 
     void addPollFds(std::vector<pollfd>& fds) const override
     {
-        fds.push_back({ m_listener.fd(), POLLIN, 0 });
+        if (m_listener.valid())
+            fds.push_back({ m_listener.fd(), POLLIN, 0 });
         if (m_client.valid())
             fds.push_back({ m_client.fd(), POLLIN, 0 });
     }
@@ -182,6 +196,8 @@ public:
     // A new client takes the place of the old one: one link at a time.
     bool receive(Bytes& out) override
     {
+        if (!m_listener.valid())
+            return true;
         int fd = ::accept4(m_listener.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0) {
             if (m_client.valid())
@@ -203,6 +219,19 @@ public:
         writeAll(fd, bytes,
             [fd](std::span<const uint8_t> rest) { return platform::sendNoSignal(fd, rest.data(), rest.size()); });
     }
+
+    // The client gets a reset (not an orderly end), and connecting is refused.
+    void close() override
+    {
+        if (m_client.valid()) {
+            linger reset { 1, 0 };
+            setsockopt(m_client.fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+            m_client.close();
+        }
+        m_listener.close();
+    }
+
+    bool reopen(std::string* error) override { return open(m_port, error); }
 
 private:
     platform::Socket m_listener;
@@ -254,15 +283,24 @@ public:
                 diagnostic("datagram from " + platform::addressText(from.sin_addr) + " ignored (loopback only)");
                 continue;
             }
+            if (m_deaf)
+                continue;
             m_peer = from;
             m_hasPeer = true;
             out.insert(out.end(), buffer, buffer + n);
         }
     }
 
+    void close() override { m_deaf = true; }
+    bool reopen(std::string*) override
+    {
+        m_deaf = false;
+        return true;
+    }
+
     void send(std::span<const uint8_t> bytes) override
     {
-        if (!m_hasPeer) {
+        if (!m_hasPeer || m_deaf) {
             diagnostic("no request seen yet: reply dropped");
             return;
         }
@@ -278,6 +316,7 @@ private:
     uint16_t m_port = 0;
     sockaddr_in m_peer {};
     bool m_hasPeer = false;
+    bool m_deaf = false; // closed: requests are read and not heard
 };
 
 template <typename LinkType, typename... Args> std::unique_ptr<Link> openLink(std::string* error, Args&&... args)

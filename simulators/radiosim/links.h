@@ -24,6 +24,13 @@ public:
     virtual bool receive(Bytes& out) = 0;
     // One write. A peer that does not take the bytes within a short time loses them.
     virtual void send(std::span<const uint8_t> bytes) = 0;
+    // The peer loses the link: the pseudo-terminal goes away (and its symbolic
+    // link), a TCP client is reset and nobody can connect, UDP requests are
+    // not heard. Until `reopen`, nothing is read or sent.
+    virtual void close() = 0;
+    // Serves again: a new pseudo-terminal (behind the same symbolic link), the
+    // same TCP port. False with a message when that fails.
+    virtual bool reopen(std::string* error) = 0;
 };
 
 // `symlinkPath` (may be empty) is made to point at the slave side and removed again.

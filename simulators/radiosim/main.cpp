@@ -55,7 +55,8 @@ int main(int argc, char** argv)
     std::unique_ptr<Responder> network;
     try {
         network = buildNetwork(options);
-    } catch (const ScenarioError& e) {
+    } catch (const std::exception& e) {
+        // Any scenario the simulator cannot take is a bad scenario, never a crash.
         std::cerr << "radiosim: " << e.what() << "\n";
         return 2;
     }

@@ -158,12 +158,12 @@ std::vector<Link> MeshGraph::table(size_t i) const
 
 void applyOverrides(std::vector<ZigbeeModule>& modules, const MeshPlan& plan)
 {
-    for (const auto& [pair, lqi] : plan.lqiOverrides) {
+    for (const auto& entry : plan.lqiOverrides) {
+        uint16_t from = entry.first.first;
         auto reporter = std::find_if(
-            modules.begin(), modules.end(), [&](const ZigbeeModule& m) { return m.address() == pair.first; });
-        if (reporter == modules.end())
-            continue;
-        setNeighbour(reporter->neighbours, pair.second, lqi);
+            modules.begin(), modules.end(), [from](const ZigbeeModule& m) { return m.address() == from; });
+        if (reporter != modules.end())
+            setNeighbour(reporter->neighbours, entry.first.second, entry.second);
     }
 }
 

@@ -117,7 +117,7 @@ the air.
 
 Usage:
   radiosim [--pty PATH | --tcp PORT | --udp GROUP:PORT]
-           [--scenario FILE | --family zigbee|lora|trm57x | --mesh N [--mesh-type T]]
+           [--scenario FILE | --family NAME | --mesh N [--mesh-type T]]
            [--seed S] [--fault FAULT]... [--xmodem crc|sum]
            [--backup-block 128|1024] [--latency MS] [--quiet] [--help]
 
@@ -198,13 +198,21 @@ destination (as a range test sets it).
 
 Transfers: the modules receive firmware (ZigBee D7 or F1/F2, LoRa DA/DB,
 TRM57x CE/CF) and restores (ZigBee FB) by XMODEM and send backups (ZigBee
-FA). The log then says "firmware <n> bytes", "restore <n> bytes" or
-"backup <n> bytes"; dump-image writes the last image received.
+FA). The log then says "firmware <n> bytes sha256 <digest>", "restore ..." or
+"backup ..."; dump-image writes the last image received; the state holds
+sizes and SHA-256 digests.
 
 Faults (--fault, repeatable, or the fault command):
-  FAULT = KIND[=VALUE][:CMD][:once]
+  FAULT = KIND[=VALUE][:CMD][:after=N][:once]
   garbage   four junk bytes (00 FF 13 37) in front of the reply
   split     the reply written in two parts about 30 ms apart
+  cut[=N]   the reply cut to N bytes (default half); the rest never comes
+  noise[=N] N random bytes (default 8) on their own 20 ms after the reply
+  hangup[=MS] the link goes away for MS ms (default 1000) instead of the
+            reply: the pty is closed (its --pty link removed, then a new
+            pty behind the same link), a TCP client is reset and connecting
+            is refused, UDP requests are not heard; "link closed for MS ms"
+            and "link open <endpoint>" are logged
   fail      a failure status (01, or a failed result kind) where the reply
             has a status
   silence   no reply at all (and no transfer)
@@ -213,10 +221,14 @@ Faults (--fault, repeatable, or the fault command):
   xdrop[=N] transfers: leave the first arrival of block N unanswered (a
             module sending a backup cuts that block short once)
   xcancel[=N] transfers: cancel with CAN CAN at block N
+  xhangup[=N] transfers: the link goes away (1 s) at block N
+  xsilence[=N] transfers: the module says nothing more from block N on (it
+            takes every byte until the peer is quiet for 10 s)
   xnakstart transfers: start with NAK (checksum) instead of "C"
   CMD limits the fault to replies to that command byte (hex, such as D1);
-  "once" limits it to the next reply it changes. Examples: garbage:D1,
-  delay=500, silence:D5:once, split:D1:once, xnak=2.
+  "after=N" lets N of them pass first; "once" limits it to the next reply
+  it changes. Examples: garbage:D1, delay=500, silence:D5:once,
+  split:D1:once, xnak=2, hangup=2000:D1:after=3:once, xhangup=4, cut=6:DE.
 
 Commands on standard input (one per line, one answer line each):
   fault FAULT | fault none   add a fault / clear all faults -> ok
@@ -235,8 +247,13 @@ Commands on standard input (one per line, one answer line each):
   mesh restore ADDR         ... and on again -> ok
   mesh link ADDR ADDR LQI   ZigBee: both nodes report each other with this
                             LQI (0: no link) -> ok
+  hangup [MS]               the link goes away now for MS ms (default
+                            1000) -> ok
+  noise [N]                 N random bytes on the line now (default 8) -> ok
   quit                      -> ok, and exit 0
-End of input does not stop the simulator; SIGTERM and SIGINT do (exit 0).
+A bad line gets "error <why>" and changes nothing; lines longer than 1 MiB
+are refused. End of input does not stop the simulator; SIGTERM and SIGINT
+do (exit 0). A scenario that cannot be used stops the start (exit 2).
 )";
 }
 

@@ -25,6 +25,7 @@ public:
     }
     std::optional<uint64_t> nextDue() const;
     std::vector<PendingWrite> takeDue(uint64_t nowMs);
+    void clear() { m_items.clear(); }
 
 private:
     std::multimap<uint64_t, PendingWrite> m_items;

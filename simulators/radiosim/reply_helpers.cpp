@@ -1,5 +1,6 @@
 #include "reply_helpers.h"
 
+#include "sha256.h"
 #include "xmodem.h"
 
 namespace radiosim {
@@ -14,9 +15,9 @@ Bytes extensionHead(uint8_t command)
     return { 0xDE, 0xDF, 0xEF, command };
 }
 
-std::string sizeNote(const char* what, size_t bytes)
+std::string imageNote(const char* what, std::span<const uint8_t> image)
 {
-    return std::string(what) + " " + std::to_string(bytes) + " bytes";
+    return std::string(what) + " " + std::to_string(image.size()) + " bytes sha256 " + sha256Hex(image);
 }
 
 Response echoReply(std::span<const uint8_t> request, size_t echoed, uint8_t status, std::span<const uint8_t> body)
@@ -53,12 +54,12 @@ std::unique_ptr<Transfer> firmwareReceiver(bool crc, std::function<void(Bytes)> 
 {
     return std::make_unique<XmodemReceiver>(
         crc, kFirstStartDelayMs, [keep = std::move(keep), confirmation](Bytes image, TransferIo& io) {
-            size_t size = image.size();
+            std::string note = imageNote("firmware", image);
             keep(std::move(image));
             Response response;
             response.writes.push_back(confirmation);
             response.writes.front().gapMs = kFlashingMs;
-            io.reply(std::move(response), sizeNote("firmware", size));
+            io.reply(std::move(response), note);
         });
 }
 

@@ -22,8 +22,8 @@ constexpr uint32_t kFirstStartDelayMs = 100;
 // The module writes the image before it confirms.
 constexpr uint32_t kFlashingMs = 50;
 
-// "firmware 1024 bytes"
-std::string sizeNote(const char* what, size_t bytes);
+// "firmware 1024 bytes sha256 <64 hex digits>"
+std::string imageNote(const char* what, std::span<const uint8_t> image);
 
 // The first `echoed` bytes of the request (header, command and what follows
 // it), then `body`, then the status byte (the one a failure fault changes).

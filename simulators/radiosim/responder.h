@@ -6,6 +6,7 @@
 
 #include <json/value.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,12 +29,15 @@ constexpr uint64_t kRadioSalt = 0x726164696F;
 class Responder : public FrameRules {
 public:
     virtual Response handle(const Frame& frame, uint64_t nowMs) = 0;
+    // A network in the same state, going its own way from now on.
+    virtual std::unique_ptr<Responder> clone() const = 0;
     // The whole network as JSON (the `state` command).
     virtual Json::Value state() const = 0;
     // Changes modules as the JSON says (the `set` command); throws ScenarioError.
     virtual void change(const Json::Value& changes) = 0;
     // The image received last (firmware or restore), if any.
     virtual const Bytes* lastImage() const = 0;
+    virtual const NetworkOptions& options() const = 0;
     // A control command only some families know (such as "mesh"): the answer
     // line, or nothing when this family has no such command.
     virtual std::optional<std::string> command(const std::string& word, const std::string& argument)

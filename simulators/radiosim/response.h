@@ -35,6 +35,8 @@ struct Response {
     std::vector<ReplyWrite> writes;
     // Set when the request starts a file transfer: it takes the line after the writes.
     std::unique_ptr<Transfer> transfer;
+    // Set by a fault: the link goes away for this long instead of the answer.
+    std::optional<uint32_t> hangupMs;
 
     static Response none() { return {}; }
     static Response reply(Bytes bytes, std::optional<size_t> statusAt = std::nullopt)

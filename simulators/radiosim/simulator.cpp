@@ -20,9 +20,13 @@ namespace radiosim {
 namespace {
 
 constexpr uint64_t kTransferLingerMs = 1000;
+constexpr uint64_t kReopenRetryMs = 1000;
+constexpr size_t kMaxControlLine = 1 << 20;
+
+} // namespace
 
 // Writes the file next to its place and renames it over, so a reader never sees half.
-bool saveFile(const std::string& path, const Bytes& bytes)
+bool Simulator::saveFile(const std::string& path, const Bytes& bytes)
 {
     std::string temporary = path + ".tmp-" + std::to_string(getpid());
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -34,25 +38,6 @@ bool saveFile(const std::string& path, const Bytes& bytes)
     }
     return true;
 }
-
-// "state" prints the whole network; "state ADDR" one module of it.
-std::string stateLine(const Json::Value& state, const std::string& address)
-{
-    if (address.empty())
-        return "state " + compactJson(state);
-    long long wanted = 0;
-    if (!parseNumberText(address, &wanted))
-        return "error state: \"" + address + "\" is no address";
-    if (state["local"]["address"].asLargestInt() == wanted)
-        return "state " + compactJson(state["local"]);
-    for (const auto& module : state["remotes"]) {
-        if (module["address"].asLargestInt() == wanted)
-            return "state " + compactJson(module);
-    }
-    return "error state: no module has the address " + address;
-}
-
-} // namespace
 
 const sigset_t& blockStopSignals()
 {
@@ -72,8 +57,10 @@ Simulator::Simulator(
     , m_faults(std::move(faults))
     , m_options(options)
     , m_parser(*m_responder)
+    , m_control(*m_responder, m_faults, *this)
 {
     m_signalFd = signalfd(-1, &blockStopSignals(), SFD_CLOEXEC | SFD_NONBLOCK);
+    m_faults.seed(m_responder->options().seed);
 }
 
 Simulator::~Simulator()
@@ -100,6 +87,8 @@ int Simulator::run()
             break;
         if (fds[1].revents)
             readControl();
+        if (m_linkBackAt && m_now >= *m_linkBackAt)
+            reopenLink();
         Bytes received;
         if (!m_link->receive(received)) {
             diagnostic("the link failed");
@@ -114,6 +103,7 @@ int Simulator::run()
         endFinishedTransfer();
         parseFrames(m_now - m_lastReceived >= m_options.staleMs);
         writeDue();
+        doPending();
     }
     return 0;
 }
@@ -126,6 +116,10 @@ int Simulator::pollTimeout() const
         earliest(m_lastReceived + m_options.staleMs);
     if (m_transfer && m_transfer->deadline())
         earliest(*m_transfer->deadline());
+    if (m_linkBackAt)
+        earliest(*m_linkBackAt);
+    if (m_pendingHangup || m_pendingNoise)
+        earliest(m_now);
     if (!wake)
         return -1;
     return *wake <= m_now ? 0 : static_cast<int>(std::min<uint64_t>(*wake - m_now, 60000));
@@ -141,7 +135,7 @@ void Simulator::route(std::span<const uint8_t> bytes)
         return;
     }
     Bytes claimed;
-    for (size_t i = 0; i < bytes.size(); ++i) {
+    for (size_t i = 0; i < bytes.size() && !m_pendingHangup; ++i) {
         endFinishedTransfer();
         if (claims(bytes[i])) {
             claimed.push_back(bytes[i]);
@@ -173,7 +167,10 @@ bool Simulator::claims(uint8_t byte) const
 
 void Simulator::parseFrames(bool lineQuiet)
 {
-    while (std::optional<Frame> frame = m_parser.next(lineQuiet)) {
+    while (!m_pendingHangup) {
+        std::optional<Frame> frame = m_parser.next(lineQuiet);
+        if (!frame)
+            break;
         logBytes("rx", frame->bytes);
         if (frame->malformed && frame->kind != FrameKind::Junk)
             diagnostic("malformed frame ignored"); // bytes outside frames are data for the radio
@@ -184,6 +181,10 @@ void Simulator::parseFrames(bool lineQuiet)
 void Simulator::schedule(Response response, std::optional<uint8_t> command, const std::string& note)
 {
     m_faults.apply(command, response);
+    if (response.hangupMs) {
+        hangup(*response.hangupMs);
+        return;
+    }
     uint64_t due = m_now + m_options.latencyMs;
     for (auto& write : response.writes) {
         due += write.gapMs;
@@ -239,6 +240,52 @@ void Simulator::note(const std::string& line)
     printLine(line);
 }
 
+void Simulator::hangup(uint32_t downMs)
+{
+    m_pendingHangup = downMs;
+}
+
+// Hang-ups and noise asked for by a fault, a transfer or a command happen once
+// the step that asked is over (and after the command's answer line).
+void Simulator::doPending()
+{
+    if (m_pendingHangup) {
+        closeLink(*m_pendingHangup);
+        m_pendingHangup.reset();
+    }
+    if (m_pendingNoise && !m_linkBackAt) {
+        Bytes noise = m_faults.noise(m_pendingNoise);
+        logBytes("tx", noise);
+        m_link->send(noise);
+    }
+    m_pendingNoise = 0;
+}
+
+// The peer loses the link in the middle of whatever was going on: pending
+// answers, a transfer and half-received requests are gone.
+void Simulator::closeLink(uint32_t downMs)
+{
+    m_link->close();
+    m_transfer.reset();
+    m_output.clear();
+    m_parser.takeRest();
+    m_lingerUntil = 0;
+    m_linkBackAt = m_now + downMs;
+    printLine("link closed for " + std::to_string(downMs) + " ms");
+}
+
+void Simulator::reopenLink()
+{
+    std::string error;
+    if (!m_link->reopen(&error)) {
+        diagnostic(error + "; trying again");
+        m_linkBackAt = m_now + kReopenRetryMs;
+        return;
+    }
+    m_linkBackAt.reset();
+    printLine("link open " + m_link->endpoint());
+}
+
 void Simulator::readControl()
 {
     char buffer[4096];
@@ -248,47 +295,31 @@ void Simulator::readControl()
         m_controlOpen = n < 0 && errno == EINTR;
         return;
     }
-    m_controlBuffer.append(buffer, static_cast<size_t>(n));
+    takeControlBytes(buffer, static_cast<size_t>(n));
+}
+
+void Simulator::takeControlBytes(const char* bytes, size_t count)
+{
+    m_controlBuffer.append(bytes, count);
     size_t end;
     while ((end = m_controlBuffer.find('\n')) != std::string::npos) {
         std::string line = m_controlBuffer.substr(0, end);
         m_controlBuffer.erase(0, end + 1);
+        if (m_skipLongLine) {
+            m_skipLongLine = false;
+            continue;
+        }
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        control(line);
+        if (std::string answer = m_control.run(line); !answer.empty())
+            printLine(answer);
     }
-}
-
-void Simulator::control(const std::string& line)
-{
-    size_t space = line.find(' ');
-    std::string word = line.substr(0, space);
-    std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
-    std::string error;
-    if (word == "quit") {
-        printLine("ok");
-        m_quit = true;
-    } else if (word == "fault") {
-        printLine(m_faults.add(argument, &error) ? "ok" : "error " + error);
-    } else if (word == "state") {
-        printLine(stateLine(m_responder->state(), argument));
-    } else if (word == "set") {
-        try {
-            m_responder->change(parseJson(argument, "set"));
-            printLine("ok");
-        } catch (const ScenarioError& e) {
-            printLine(std::string("error ") + e.what());
-        }
-    } else if (word == "dump-image") {
-        const Bytes* image = m_responder->lastImage();
-        if (!image)
-            printLine("error no image received yet");
-        else
-            printLine(saveFile(argument, *image) ? "ok" : "error cannot write " + argument);
-    } else if (std::optional<std::string> answer = m_responder->command(word, argument)) {
-        printLine(*answer);
-    } else if (!word.empty()) {
-        printLine("error unknown command \"" + word + "\" (fault, state, set, dump-image, mesh, quit)");
+    if (m_controlBuffer.size() > kMaxControlLine) {
+        // A line without end would take all memory: it is refused and its rest skipped.
+        if (!m_skipLongLine)
+            printLine("error line longer than " + std::to_string(kMaxControlLine) + " bytes");
+        m_controlBuffer.clear();
+        m_skipLongLine = true;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control.h"
 #include "fault_plan.h"
 #include "frame_parser.h"
 #include "links.h"
@@ -27,7 +28,7 @@ const sigset_t& blockStopSignals();
 // The event loop: reads requests from the link, lets the responder answer them,
 // writes the answers when they are due (through the fault plan), serves a
 // transfer when one owns the line, and takes control commands on standard input.
-class Simulator : private TransferIo {
+class Simulator : private TransferIo, private ControlHost {
 public:
     Simulator(
         std::unique_ptr<Link> link, std::unique_ptr<Responder> responder, FaultPlan faults, SimulatorOptions options);
@@ -46,7 +47,10 @@ private:
     void writeDue();
     int pollTimeout() const;
     void readControl();
-    void control(const std::string& line);
+    void takeControlBytes(const char* bytes, size_t count);
+    void doPending();
+    void closeLink(uint32_t downMs);
+    void reopenLink();
     void logBytes(const char* direction, std::span<const uint8_t> bytes);
     void printLine(const std::string& line);
 
@@ -54,6 +58,12 @@ private:
     void send(Bytes bytes, uint32_t delayMs) override;
     void reply(Response response, const std::string& note) override;
     void note(const std::string& line) override;
+    void hangup(uint32_t downMs) override;
+
+    // ControlHost
+    void quit() override { m_quit = true; }
+    bool saveFile(const std::string& path, const Bytes& bytes) override;
+    void noise(size_t count) override { m_pendingNoise += count; }
 
     std::unique_ptr<Link> m_link;
     std::unique_ptr<Responder> m_responder;
@@ -69,6 +79,11 @@ private:
     int m_signalFd = -1;
     bool m_controlOpen = true;
     std::string m_controlBuffer;
+    bool m_skipLongLine = false; // the rest of a line that was too long is ignored
+    ControlCommands m_control;
+    std::optional<uint32_t> m_pendingHangup; // done once the current step is over
+    size_t m_pendingNoise = 0;
+    std::optional<uint64_t> m_linkBackAt; // set while the link is closed
     bool m_quit = false;
 };
 

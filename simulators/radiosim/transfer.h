@@ -22,13 +22,20 @@ public:
     virtual void reply(Response response, const std::string& note) = 0;
     // A line for the log at once.
     virtual void note(const std::string& line) = 0;
+    // The link goes away for `downMs` (once the transfer's current step is done).
+    virtual void hangup(uint32_t downMs) = 0;
 };
+
+// How long the link stays away when a transfer fault closes it.
+constexpr uint32_t kTransferHangupMs = 1000;
 
 // Faults a test can put into a module-side transfer (block numbers count from 1).
 struct TransferFaults {
     uint32_t nakBlock = 0; // answer NAK to the first arrival of this block
     uint32_t dropBlock = 0; // receiving: leave the first arrival unanswered; sending: cut it short
     uint32_t cancelBlock = 0; // cancel (CAN CAN CAN) at this block
+    uint32_t hangupBlock = 0; // the link goes away at this block
+    uint32_t silenceBlock = 0; // the module says nothing more from this block on
     bool nakStart = false; // receiving: start with NAK (checksum) instead of "C"
 };
 

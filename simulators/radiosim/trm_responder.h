@@ -15,9 +15,11 @@ public:
     bool accepts(FrameKind kind) const override { return kind == FrameKind::Common; }
     LengthAnswer requestLength(FrameKind kind, std::span<const uint8_t> bytes) const override;
     Response handle(const Frame& frame, uint64_t nowMs) override;
+    std::unique_ptr<Responder> clone() const override { return std::make_unique<TrmResponder>(*this); }
     Json::Value state() const override { return networkState("trm57x"); }
     void change(const Json::Value& changes) override;
     const Bytes* lastImage() const override { return image(); }
+    const NetworkOptions& options() const override { return m_options; }
     std::optional<std::string> command(const std::string& word, const std::string& argument) override
     {
         return radioControl(word, argument);

@@ -70,7 +70,7 @@ bool XmodemReceiver::claims(uint8_t byte) const
 {
     if (m_phase == Phase::Done)
         return false;
-    return !m_block.empty() || byte == kSoh || byte == kStx || byte == kEot || byte == kCan;
+    return m_muted || !m_block.empty() || byte == kSoh || byte == kStx || byte == kEot || byte == kCan;
 }
 
 size_t XmodemReceiver::blockLength() const
@@ -81,6 +81,8 @@ size_t XmodemReceiver::blockLength() const
 void XmodemReceiver::feed(uint8_t byte, uint64_t nowMs, TransferIo& io)
 {
     m_lastByte = nowMs;
+    if (m_muted || m_phase == Phase::Done)
+        return;
     if (!m_block.empty()) {
         m_block.push_back(byte);
         if (m_block.size() == blockLength())
@@ -131,6 +133,16 @@ bool XmodemReceiver::injectFault(uint32_t block, TransferIo& io)
         stop(io, "transfer cancelled at block " + std::to_string(block));
         return true;
     }
+    if (m_faults.hangupBlock == block) {
+        io.hangup(kTransferHangupMs);
+        stop(io, "the link went away at block " + std::to_string(block));
+        return true;
+    }
+    if (m_faults.silenceBlock == block) {
+        m_muted = true;
+        io.note("transfer: the module goes quiet at block " + std::to_string(block));
+        return true;
+    }
     if (m_faults.dropBlock == block) {
         m_faults.dropBlock = 0;
         return true;
@@ -145,6 +157,11 @@ bool XmodemReceiver::injectFault(uint32_t block, TransferIo& io)
 
 void XmodemReceiver::tick(uint64_t nowMs, TransferIo& io)
 {
+    if (m_muted) {
+        if (nowMs - m_lastByte >= kIdleTimeoutMs)
+            stop(io, "the module stayed quiet");
+        return;
+    }
     if (m_phase == Phase::Starting && nowMs >= m_nextStart) {
         if (m_startsSent == kStartTries)
             return stop(io, "no file came");
@@ -162,6 +179,8 @@ void XmodemReceiver::tick(uint64_t nowMs, TransferIo& io)
 
 std::optional<uint64_t> XmodemReceiver::deadline() const
 {
+    if (m_muted && m_phase != Phase::Done)
+        return m_lastByte + kIdleTimeoutMs;
     switch (m_phase) {
     case Phase::Starting: return m_nextStart;
     case Phase::Receiving: return m_lastByte + (m_block.empty() ? kIdleTimeoutMs : kBlockByteTimeoutMs);
@@ -191,7 +210,7 @@ void XmodemSender::start(uint64_t nowMs, TransferIo&)
 
 bool XmodemSender::claims(uint8_t byte) const
 {
-    return m_phase != Phase::Done && (byte == kCrcStart || byte == kNak || byte == kAck || byte == kCan);
+    return m_phase != Phase::Done && (m_muted || byte == kCrcStart || byte == kNak || byte == kAck || byte == kCan);
 }
 
 Bytes XmodemSender::packet(uint32_t block) const
@@ -221,6 +240,14 @@ void XmodemSender::sendBlock(TransferIo& io)
         io.send(kCancel, 0);
         return stop(io, "transfer cancelled at block " + std::to_string(m_block));
     }
+    if (m_faults.hangupBlock == m_block) {
+        io.hangup(kTransferHangupMs);
+        return stop(io, "the link went away at block " + std::to_string(m_block));
+    }
+    if (m_faults.silenceBlock == m_block) {
+        m_muted = true;
+        return io.note("transfer: the module goes quiet at block " + std::to_string(m_block));
+    }
     Bytes out = packet(m_block);
     if (m_faults.dropBlock == m_block && !m_dropDone) {
         m_dropDone = true;
@@ -232,6 +259,8 @@ void XmodemSender::sendBlock(TransferIo& io)
 void XmodemSender::feed(uint8_t byte, uint64_t nowMs, TransferIo& io)
 {
     m_lastByte = nowMs;
+    if (m_muted || m_phase == Phase::Done)
+        return;
     m_cancels = byte == kCan ? m_cancels + 1 : 0;
     if (m_cancels >= 2)
         return stop(io, "transfer cancelled by the receiver");

@@ -59,6 +59,7 @@ private:
     int m_cancels = 0;
     uint64_t m_nextStart = 0;
     uint64_t m_lastByte = 0;
+    bool m_muted = false; // a fault made the module go quiet: it takes and ignores every byte
 };
 
 // The module sending a file (a backup): it waits for the receiver's "C" or NAK,
@@ -93,6 +94,7 @@ private:
     bool m_dropDone = false;
     int m_cancels = 0;
     uint64_t m_lastByte = 0;
+    bool m_muted = false; // a fault made the module go quiet: it takes and ignores every byte
 };
 
 } // namespace radiosim

@@ -1,8 +1,10 @@
 #include "zigbee_module.h"
 
 #include "json_object.h"
+#include "sha256.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -30,11 +32,13 @@ void relayout(ZigbeeSettings& s, WorkType type)
     }
 }
 
-const Json::Value& arrayOf(JsonObject& obj, const char* key)
+const Json::Value& arrayOf(JsonObject& obj, const char* key, size_t most = SIZE_MAX)
 {
     const Json::Value& value = obj.take(key);
     if (!value.isNull() && !value.isArray())
         throw ScenarioError(obj.where(key) + ": a list is expected");
+    if (value.size() > most)
+        throw ScenarioError(obj.where(key) + ": at most " + std::to_string(most) + " entries");
     return value;
 }
 
@@ -88,13 +92,13 @@ void readSecurity(JsonObject& obj, ZigbeeSettings& s)
 
 void readLists(JsonObject& obj, ZigbeeSettings& s)
 {
-    if (const auto& groups = arrayOf(obj, "groups"); !groups.isNull()) {
+    if (const auto& groups = arrayOf(obj, "groups", kMaxGroups); !groups.isNull()) {
         s.groups.clear();
         for (const auto& g : groups)
             s.groups.push_back(static_cast<uint16_t>(jsonNumber(g, obj.where("groups"), 0, 0xFFFF)));
     }
     s.blacklistEnabled = obj.flag("blacklistEnabled", s.blacklistEnabled);
-    if (const auto& list = arrayOf(obj, "blacklist"); !list.isNull()) {
+    if (const auto& list = arrayOf(obj, "blacklist", kMaxBlacklist); !list.isNull()) {
         s.blacklist.clear();
         for (const auto& item : list) {
             JsonObject entry(item, obj.where("blacklist"));
@@ -106,7 +110,7 @@ void readLists(JsonObject& obj, ZigbeeSettings& s)
         }
     }
     s.whitelistEnabled = obj.flag("whitelistEnabled", s.whitelistEnabled);
-    if (const auto& list = arrayOf(obj, "whitelist"); !list.isNull()) {
+    if (const auto& list = arrayOf(obj, "whitelist", kMaxWhitelist); !list.isNull()) {
         s.whitelist.clear();
         for (const auto& item : list) {
             Mac mac {};
@@ -327,8 +331,8 @@ Json::Value zigbeeModuleState(const ZigbeeModule& m)
         neighbours.append(entry);
     }
     state["backupImageBytes"] = static_cast<Json::UInt64>(m.backupImage.size());
-    state["firmwareImageBytes"]
-        = m.firmwareImage ? Json::Value(static_cast<Json::UInt64>(m.firmwareImage->size())) : Json::Value();
+    state["backupImageSha256"] = sha256Hex(m.backupImage);
+    addImageState(m.firmwareImage, "firmwareImage", state);
     state["parent"] = m.parent ? Json::Value(*m.parent) : Json::Value();
     addAirNodeState(m, state);
     return state;

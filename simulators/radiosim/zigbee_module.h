@@ -20,6 +20,11 @@ constexpr uint8_t kRoleEndDevice = 0;
 constexpr uint8_t kRoleRouter = 1;
 constexpr uint8_t kRoleCoordinator = 2;
 
+// What a module has room for (each list's reply must fit the reader's buffer).
+constexpr size_t kMaxGroups = 16;
+constexpr size_t kMaxBlacklist = 32;
+constexpr size_t kMaxWhitelist = 256;
+
 struct Neighbour {
     uint16_t address = 0;
     uint8_t lqi = 0;

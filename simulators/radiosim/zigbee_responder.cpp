@@ -307,7 +307,7 @@ Response ZigbeeResponder::search(Request request, ZigbeeModule&)
 
 Response ZigbeeResponder::passwordSwitch(Request request, ZigbeeModule& target)
 {
-    return switchReply(request, 6, target.passwordEnabled, target.locked());
+    return changeSwitch("password switch", request, 6, target.passwordEnabled, target);
 }
 
 Response ZigbeeResponder::login(Request request, ZigbeeModule& target)
@@ -330,8 +330,10 @@ Response ZigbeeResponder::writeKey(Request request, ZigbeeModule& target)
 {
     uint8_t type = request[6];
     bool accepted = !target.locked() && (type == 1 || type == 2);
-    if (accepted)
+    if (accepted) {
         std::copy_n(request.begin() + 7, 16, target.keys[type].begin());
+        notice("key " + std::to_string(type) + " of " + addressText(target.address()) + ": written");
+    }
     return echoReply(request, 6, accepted ? kStatusOk : kStatusFail);
 }
 
@@ -374,7 +376,7 @@ Json::Value ZigbeeResponder::state() const
         entry["allowJoin"] = n.allowJoin;
         nearby.append(entry);
     }
-    state["lastImageBytes"] = m_lastImage ? Json::Value(static_cast<Json::UInt64>(m_lastImage->size())) : Json::Value();
+    addImageState(m_lastImage, "lastImage", state);
     state["topologyBatch"] = static_cast<Json::UInt64>(m_options.topologyBatch);
     state["mesh"] = m_mesh ? meshParamsJson(m_mesh->params) : Json::Value();
     return state;

@@ -34,10 +34,12 @@ public:
     bool accepts(FrameKind kind) const override;
     LengthAnswer requestLength(FrameKind kind, std::span<const uint8_t> bytes) const override;
     Response handle(const Frame& frame, uint64_t nowMs) override;
+    std::unique_ptr<Responder> clone() const override { return std::make_unique<ZigbeeResponder>(*this); }
     Json::Value state() const override;
     void change(const Json::Value& changes) override;
     const Bytes* lastImage() const override { return m_lastImage ? &*m_lastImage : nullptr; }
     std::optional<std::string> command(const std::string& word, const std::string& argument) override;
+    const NetworkOptions& options() const override { return m_options; }
 
 private:
     using Request = std::span<const uint8_t>;
@@ -95,6 +97,7 @@ private:
     Response readKey(Request request, ZigbeeModule& target);
 
     // Groups and lists (zigbee_responder_lists.cpp).
+    Response changeSwitch(const char* name, Request request, size_t at, bool& setting, const ZigbeeModule& target);
     Response group(Request request, ZigbeeModule& target);
     Response blacklistSwitch(Request request, ZigbeeModule& target);
     Response blacklistChange(Request request, ZigbeeModule& target);

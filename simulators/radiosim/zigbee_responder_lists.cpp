@@ -1,6 +1,7 @@
 // Groups, black list and white list of a QorMesh module.
 #include "zigbee_responder.h"
 
+#include "diagnostics.h"
 #include "reply_helpers.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@ constexpr uint8_t kListGet = 0;
 constexpr uint8_t kListAdd = 1;
 constexpr uint8_t kListClear = 2;
 constexpr uint8_t kListDelete = 3;
-
-// What a module has room for (each list's reply must fit the reader's buffer).
-constexpr size_t kMaxGroups = 16;
-constexpr size_t kMaxBlacklist = 32;
-constexpr size_t kMaxWhitelist = 256;
 
 // Applies one list operation. An added entry that matches an existing one
 // (same()) replaces it. Returns the status byte.
@@ -49,12 +45,32 @@ uint8_t changeList(std::vector<T>& list, uint8_t operation, const T& entry, bool
     }
 }
 
+// "groups of 0x0000: add, 2 entries", for every change the module made.
+void noteList(const char* list, const ZigbeeModule& m, uint8_t operation, uint8_t status, size_t count)
+{
+    static const char* const kOperations[] = { "read", "add", "clear", "delete" };
+    if (operation != kListGet && status == kStatusOk)
+        notice(std::string(list) + " of " + addressText(m.address()) + ": " + kOperations[operation] + ", "
+            + std::to_string(count) + " entries");
+}
+
 } // namespace
+
+// "password switch of 0x0000: on", for every switch the module set.
+Response ZigbeeResponder::changeSwitch(
+    const char* name, Request request, size_t at, bool& setting, const ZigbeeModule& target)
+{
+    Response response = switchReply(request, at, setting, target.locked());
+    if (request[at] == 0x01 && response.writes.front().bytes.back() == kStatusOk)
+        notice(std::string(name) + " of " + addressText(target.address()) + ": " + (setting ? "on" : "off"));
+    return response;
+}
 
 Response ZigbeeResponder::group(Request request, ZigbeeModule& target)
 {
     uint8_t status = changeList(target.groups, request[6], be16(request, 7), target.locked(), kMaxGroups,
         [](uint16_t a, uint16_t b) { return a == b; });
+    noteList("groups", target, request[6], status, target.groups.size());
     Bytes list = { static_cast<uint8_t>(target.groups.size()) };
     for (uint16_t g : target.groups)
         appendBe16(list, g);
@@ -63,7 +79,7 @@ Response ZigbeeResponder::group(Request request, ZigbeeModule& target)
 
 Response ZigbeeResponder::blacklistSwitch(Request request, ZigbeeModule& target)
 {
-    return switchReply(request, 6, target.blacklistEnabled, target.locked());
+    return changeSwitch("black list switch", request, 6, target.blacklistEnabled, target);
 }
 
 // Entries are a PAN ID and a channel mask; a delete names only the PAN ID.
@@ -72,6 +88,7 @@ Response ZigbeeResponder::blacklistChange(Request request, ZigbeeModule& target)
     BlacklistEntry entry { be16(request, 7), be16(request, 9) };
     uint8_t status = changeList(target.blacklist, request[6], entry, target.locked(), kMaxBlacklist,
         [](const BlacklistEntry& a, const BlacklistEntry& b) { return a.panId == b.panId; });
+    noteList("black list", target, request[6], status, target.blacklist.size());
     Bytes list = { static_cast<uint8_t>(target.blacklist.size()) };
     for (const auto& e : target.blacklist) {
         appendBe16(list, e.panId);
@@ -82,7 +99,7 @@ Response ZigbeeResponder::blacklistChange(Request request, ZigbeeModule& target)
 
 Response ZigbeeResponder::whitelistSwitch(Request request, ZigbeeModule& target)
 {
-    return switchReply(request, 4, target.whitelistEnabled, target.locked());
+    return changeSwitch("white list switch", request, 4, target.whitelistEnabled, target);
 }
 
 // Reply: operation, count (2 bytes), capacity (2 bytes), entries, status.
@@ -92,6 +109,7 @@ Response ZigbeeResponder::whitelistChange(Request request, ZigbeeModule& target)
     std::copy_n(request.begin() + 5, mac.size(), mac.begin());
     uint8_t status = changeList(target.whitelist, request[4], mac, target.locked(), kMaxWhitelist,
         [](const Mac& a, const Mac& b) { return a == b; });
+    noteList("white list", target, request[4], status, target.whitelist.size());
     Bytes list;
     appendBe16(list, static_cast<uint16_t>(target.whitelist.size()));
     appendBe16(list, static_cast<uint16_t>(kMaxWhitelist));

@@ -101,6 +101,7 @@ Response ZigbeeResponder::setRoute(Request request)
         hops.clear();
         for (size_t i = 0; i < count; ++i)
             hops.push_back(be16(request, 6 + 2 * i));
+        notice("route to " + addressText(target) + ": " + std::to_string(count) + " hops");
     }
     return Response::reply(statusFrame(accepted ? kStatusOk : kStatusFail, target), 2);
 }

@@ -54,9 +54,8 @@ Response ZigbeeResponder::backup(Request request, ZigbeeModule& target)
     writeBe(size, 0, 4, static_cast<uint32_t>(image.size()));
     Response response = echoReply(request, 6, kStatusOk, size);
     if (!image.empty()) {
-        size_t bytes = image.size();
         response.transfer = std::make_unique<XmodemSender>(
-            image, m_options.backupBlockSize, [bytes](TransferIo& io) { io.note(sizeNote("backup", bytes)); });
+            image, m_options.backupBlockSize, [note = imageNote("backup", image)](TransferIo& io) { io.note(note); });
     }
     return response;
 }
@@ -67,10 +66,10 @@ Response ZigbeeResponder::restore(Request request, ZigbeeModule& target)
         return echoReply(request, 6, kStatusFail);
     Response response = echoReply(request, 6, kStatusOk);
     auto keep = [this](Bytes image, TransferIo& io) {
-        size_t size = image.size();
+        std::string note = imageNote("restore", image);
         m_lastImage = image;
         local().backupImage = std::move(image);
-        io.reply(Response::none(), sizeNote("restore", size));
+        io.reply(Response::none(), note);
     };
     response.transfer = std::make_unique<XmodemReceiver>(m_options.xmodemCrc, kFirstStartDelayMs, keep);
     return response;

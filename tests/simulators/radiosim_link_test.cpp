@@ -1,5 +1,6 @@
 // radiosim's links, command line and control commands.
 #include "radiosim_session.h"
+#include "xmodem_peer.h"
 
 #include "platform/socket.h"
 
@@ -52,7 +53,7 @@ TEST(RadiosimLink, PtySymlinkFaultOptionStateAndQuit)
 TEST(RadiosimLink, ScenarioMistakesStopTheStartWithAMessage)
 {
     struct Case {
-        const char* json;
+        std::string json;
         const char* message;
     };
     const Case cases[] = {
@@ -62,9 +63,12 @@ TEST(RadiosimLink, ScenarioMistakesStopTheStartWithAMessage)
         { R"({"local": {"destGroup": 1, "workType": "SwiftBee"}})", "unknown key \"destGroup\"" },
         { R"({"local": {}, "remotes": [{"address": "0x10000"}]})", "remotes[0].address" },
         { R"({"local": )", "scenario.json" },
+        { R"({"local": {"groups": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17]}})",
+            "local.groups: at most 16 entries" },
+        { R"({"local": )" + std::string(100000, '[') + std::string(100000, ']') + "}", "at most 64 levels" },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.json);
+        SCOPED_TRACE(c.json.substr(0, 80));
         TempScenario scenario(c.json);
         testsupport::ChildProcess process;
         ASSERT_TRUE(process.start({ "radiosim", "--scenario", scenario.path() }));
@@ -139,6 +143,59 @@ TEST(RadiosimLink, LoopbackOverALossyLinkIsCountedInTheStateAndTheLog)
     EXPECT_EQ(count("radio 0x0002 data answered after"), echoed);
 }
 
+TEST(RadiosimLink, BadControlLinesAreRefusedAndTheSimulatorGoesOn)
+{
+    RadiosimSession sim;
+    ASSERT_TRUE(sim.start({ "--quiet" }));
+    const std::pair<std::string, std::string> cases[] = {
+        { "set " + std::string(100000, '[') + std::string(100000, ']'), "error set: Exceeded stackLimit" },
+        { std::string(1100000, 'x'), "error line longer than 1048576 bytes" },
+        { "hangup soon", "error hangup: milliseconds from 0 to 600000 expected" },
+        { "noise 0", "error noise: a number of bytes from 1 to 4096 expected" },
+        { "state 0x10000", "error state: \"0x10000\" is no address" },
+        { "state 0x0009", "error state: no module has the address 0x0009" },
+    };
+    for (const auto& [line, answer] : cases) {
+        SCOPED_TRACE(answer);
+        EXPECT_EQ(sim.command(line).rfind(answer, 0), 0u);
+    }
+    EXPECT_EQ(sim.command("state 0x0001").rfind("state {", 0), 0u);
+    EXPECT_EQ(sim.exchange(kReadConfig).size(), 77u);
+}
+
+// The peer goes away at a chosen moment and comes back: the pseudo-terminal
+// closes (its link is gone meanwhile) and a new one takes the same link.
+TEST(RadiosimLink, PeerDisappearsMidExchangeAndMidTransferAndComesBack)
+{
+    TempScenario folder("{}");
+    std::string link = folder.folder() + "/radio0";
+    RadiosimSession sim;
+    ASSERT_TRUE(sim.start({ "--pty", link, "--fault", "hangup=300:D1:after=1:once" }));
+    EXPECT_EQ(sim.exchange(kReadConfig).size(), 77u);
+
+    size_t from = sim.lineCount();
+    ASSERT_TRUE(sim.write(kReadConfig));
+    ASSERT_TRUE(sim.waitForLine("link closed for 300 ms", from));
+    EXPECT_TRUE(sim.read(200).empty());
+    ASSERT_TRUE(sim.waitForLine("link open " + link, from));
+    ASSERT_TRUE(sim.reopen());
+    EXPECT_EQ(sim.exchange(kReadConfig).size(), 77u);
+
+    ASSERT_EQ(sim.command("fault xhangup=2"), "ok");
+    ASSERT_EQ(sim.exchange(hex("AB BC CD F1 00 00 00 AA")), hex("AB BC CD F1 00 00 00"));
+    ASSERT_TRUE(sim.write(hex("AB BC CD F2 00 00 00 AA")));
+    const Bytes firmware(300, 0x5A);
+    ASSERT_EQ(sim.read(3000), Bytes { 0x43 }) << "the module asks for the file";
+    ASSERT_EQ(sim.exchange(xmodemPacket(firmware, 0, true)), Bytes { 0x06 });
+    from = sim.lineCount();
+    ASSERT_TRUE(sim.write(xmodemPacket(firmware, 1, true)));
+    ASSERT_TRUE(sim.waitForLine("link closed for 1000 ms", from)) << "block 2 closes the link";
+    EXPECT_TRUE(sim.read(200).empty());
+    ASSERT_TRUE(sim.waitForLine("link open " + link, from));
+    ASSERT_TRUE(sim.reopen());
+    EXPECT_EQ(sim.exchange(kReadConfig).size(), 77u);
+}
+
 TEST(RadiosimLink, TheDocumentedExampleScenarioLoads)
 {
     RadiosimSession sim;
@@ -146,7 +203,8 @@ TEST(RadiosimLink, TheDocumentedExampleScenarioLoads)
     EXPECT_EQ(sim.exchange(kReadConfig).size(), 77u);
 }
 
-TEST(RadiosimLink, TcpListenerServesOneClient)
+// One client at a time; a hang-up resets it and refuses new ones while the link is away.
+TEST(RadiosimLink, TcpListenerServesOneClientAndResetsItOnAHangup)
 {
     RadiosimSession sim;
     ASSERT_TRUE(sim.start({ "--tcp", "0", "--quiet" }));
@@ -165,6 +223,17 @@ TEST(RadiosimLink, TcpListenerServesOneClient)
         got += static_cast<size_t>(n);
     }
     EXPECT_EQ(got, 77u);
+
+    size_t from = sim.lineCount();
+    ASSERT_EQ(sim.command("hangup 60000"), "ok");
+    ASSERT_TRUE(sim.waitForLine("link closed for 60000 ms", from));
+    ASSERT_EQ(platform::waitReadable(client.fd(), 2000), 1);
+    errno = 0;
+    EXPECT_EQ(recv(client.fd(), reply.data(), reply.size(), 0), -1);
+    EXPECT_EQ(errno, ECONNRESET);
+    platform::Socket again(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    EXPECT_EQ(connect(again.fd(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), -1);
+    EXPECT_EQ(errno, ECONNREFUSED);
     EXPECT_EQ(sim.process().stop(3000), 0) << "SIGTERM ends it cleanly";
 }
 

@@ -68,6 +68,12 @@ bool RadiosimSession::start(const std::vector<std::string>& args)
     m_endpoint = line.substr(line.find("ready ") + 6);
     if (m_endpoint.rfind("tcp ", 0) == 0 || m_endpoint.rfind("udp ", 0) == 0)
         return true;
+    return reopen();
+}
+
+bool RadiosimSession::reopen()
+{
+    m_port.close();
     std::string error;
     bool opened = m_port.open(m_endpoint, platform::SerialSettings {}, &error);
     EXPECT_TRUE(opened) << error;

@@ -42,6 +42,8 @@ public:
     // opens the endpoint when it is a pseudo-terminal.
     bool start(const std::vector<std::string>& args);
     const std::string& endpoint() const { return m_endpoint; }
+    // Opens the pseudo-terminal again (after the simulator closed and reopened it).
+    bool reopen();
     testsupport::ChildProcess& process() { return m_process; }
 
     bool write(const Bytes& bytes);

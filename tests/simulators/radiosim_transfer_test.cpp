@@ -1,4 +1,5 @@
 // The module side of file transfers: firmware in, backups out, restores in.
+#include "sha256.h"
 #include "xmodem_peer.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,9 @@ TEST(RadiosimTransfer, FirmwareArrivesWholeAndIsConfirmed)
         EXPECT_EQ(outcome.crc, c.crc);
         EXPECT_EQ(outcome.repeats > 0, c.repeats);
         EXPECT_EQ(hexOf(sim.read()), hexOf(c.confirmation));
-        EXPECT_TRUE(sim.waitForLine("firmware " + std::to_string(c.size) + " bytes", from));
+        std::string digest = radiosim::sha256Hex(firmware);
+        EXPECT_TRUE(sim.waitForLine("firmware " + std::to_string(c.size) + " bytes sha256 " + digest, from));
+        EXPECT_NE(sim.command("state").find("\"firmwareImageSha256\":\"" + digest + "\""), std::string::npos);
         std::string image = scenario.folder() + "/firmware.bin";
         ASSERT_EQ(sim.command("dump-image " + image), "ok");
         EXPECT_EQ(readFile(image), firmware);

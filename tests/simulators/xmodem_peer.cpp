@@ -28,7 +28,9 @@ uint8_t sum(const uint8_t* data, size_t size)
     return static_cast<uint8_t>(total);
 }
 
-Bytes packet(const Bytes& data, size_t block, bool crc)
+} // namespace
+
+Bytes xmodemPacket(const Bytes& data, size_t block, bool crc)
 {
     Bytes out = { kSoh, static_cast<uint8_t>(block + 1), static_cast<uint8_t>(~(block + 1)) };
     size_t from = block * 128;
@@ -46,6 +48,8 @@ Bytes packet(const Bytes& data, size_t block, bool crc)
     }
     return out;
 }
+
+namespace {
 
 bool isCancel(const Bytes& reply)
 {
@@ -65,7 +69,7 @@ SendOutcome xmodemSend(RadiosimSession& sim, const Bytes& data)
         Bytes reply;
         for (int attempt = 0; attempt < kTries && reply != Bytes { kAck }; ++attempt) {
             outcome.repeats += attempt > 0;
-            reply = sim.exchange(packet(data, block, outcome.crc), 1500);
+            reply = sim.exchange(xmodemPacket(data, block, outcome.crc), 1500);
             if (isCancel(reply)) {
                 outcome.cancelled = true;
                 sim.write({ kAck });

@@ -12,6 +12,10 @@ struct SendOutcome {
     int repeats = 0; // blocks sent more than once
 };
 
+// Block `block` (from 0) of `data` as the sender writes it: 128 bytes, the last
+// one filled with one 1A and zeros, and a CRC-16 or a sum.
+Bytes xmodemPacket(const Bytes& data, size_t block, bool crc);
+
 // Sends `data` in 128-byte blocks; the last one holds the rest, one 1A and zeros.
 SendOutcome xmodemSend(RadiosimSession& sim, const Bytes& data);
 
