@@ -165,6 +165,13 @@ TEST_F(ZigbeeNetwork, CommandsKeepStateAndAnswerAsTheFrameTablesSay)
         Bytes reply = m_sim.exchange(hex(step.request), expected.empty() ? kSilenceMs : RadiosimSession::kReplyMs);
         EXPECT_EQ(hexOf(reply), hexOf(expected));
     }
+    // What a tool changed can be checked in the log; refused changes leave no line.
+    for (const char* line : { "password switch of 0x0000: on", "groups of 0x0000: add, 2 entries",
+             "key 2 of 0x0000: written", "black list switch of 0x0000: on", "black list of 0x0000: add, 1 entries",
+             "white list of 0x0000: add, 1 entries" })
+        EXPECT_TRUE(m_sim.waitForLine(line, 0)) << line;
+    EXPECT_FALSE(m_sim.waitForLine("groups of 0x0000: add, 1 entries", 0, 0)) << "the refused add";
+    EXPECT_FALSE(m_sim.waitForLine("groups of 0x0000: delete", 0, 0)) << "nothing was deleted";
 }
 
 TEST_F(ZigbeeNetwork, FaultsChangeTheReplies)
@@ -274,6 +281,7 @@ TEST(ZigbeeQornet, NetworkDataFramesKeepRoutesAndDeliverData)
     }
     std::string line = sim.command("state");
     EXPECT_NE(line.find(R"("received":["11 22 33","44 55"])"), std::string::npos) << line;
+    EXPECT_TRUE(sim.waitForLine("route to 0x0002: 2 hops", 0));
 }
 
 } // namespace
