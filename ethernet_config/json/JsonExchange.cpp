@@ -62,12 +62,21 @@ bool JsonExchange::transmit(const JsonPackage& package)
     return m_link.Send(frame.data(), frame.size(), kSendTimeoutMs);
 }
 
-bool JsonExchange::receiveFrame(JsonPackage& package, int timeoutMs)
+bool JsonExchange::receiveFrame(JsonPackage& package, int timeoutMs, const Stale& stale)
 {
-    long count = m_link.Recv(m_buffer.data(), m_buffer.size(), timeoutMs);
-    if (count <= 0)
-        return false;
-    return decodeJsonFrame(m_buffer.data(), static_cast<size_t>(count), m_peer.lead, package) == FrameCheck::Ok;
+    uint64_t deadline = platform::monotonicMs() + static_cast<uint64_t>(std::max(timeoutMs, 0));
+    for (;;) {
+        long count = m_link.Recv(m_buffer.data(), m_buffer.size(), timeoutMs);
+        if (count <= 0
+            || decodeJsonFrame(m_buffer.data(), static_cast<size_t>(count), m_peer.lead, package) != FrameCheck::Ok)
+            return false;
+        if (!stale || !stale(package))
+            return true;
+        uint64_t now = platform::monotonicMs();
+        if (stopped() || now >= deadline)
+            return false;
+        timeoutMs = static_cast<int>(deadline - now);
+    }
 }
 
 bool JsonExchange::pause(int ms) const
@@ -82,7 +91,7 @@ bool JsonExchange::pause(int ms) const
     return false;
 }
 
-int JsonExchange::ask(const JsonPackage& request, JsonPackage& reply, bool& received, int timeoutMs)
+int JsonExchange::ask(const JsonPackage& request, JsonPackage& reply, bool& received, int timeoutMs, const Stale& stale)
 {
     received = false;
     if (stopped())
@@ -91,18 +100,27 @@ int JsonExchange::ask(const JsonPackage& request, JsonPackage& reply, bool& rece
         return kCommunicationError;
     if (stopped())
         return kStopped;
-    received = receiveFrame(reply, timeoutMs);
+    received = receiveFrame(reply, timeoutMs, stale);
     return stopped() ? kStopped : kSuccess;
 }
 
 int JsonExchange::single(const JsonPackage& request, JsonPackage* reply, int timeoutMs, const char* owner)
 {
+    bool passedOver = false;
+    auto earlier = [&](const JsonPackage& frame) {
+        bool stray = frame.command != request.command && frame.session != request.session;
+        if (stray)
+            logMismatch(owner, frame, request);
+        passedOver = passedOver || stray;
+        return stray;
+    };
     JsonPackage answer;
     bool received = false;
-    if (int code = ask(request, answer, received, timeoutMs); code != kSuccess)
+    if (int code = ask(request, answer, received, timeoutMs, earlier); code != kSuccess)
         return code;
+    // Nothing but answers of other exchanges is still a reply of the wrong command.
     if (!received)
-        return kCommunicationError;
+        return passedOver ? kResponseFailed : kCommunicationError;
     if (reply)
         *reply = answer;
     if (answer.command != request.command)

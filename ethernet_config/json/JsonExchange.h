@@ -33,7 +33,10 @@ public:
     JsonPackage request(uint8_t command, uint8_t sub) const;
 
     // Sends `request` and takes one reply of the same command (session not compared).
-    // `owner` names the caller in the log line of a device result.
+    // A frame of another command and another session answers an earlier exchange
+    // (late or repeated) and is passed over while the time-out lasts; when only
+    // such frames come, the result is that of a wrong command (5).
+    // `owner` names the caller in the log lines.
     int single(const JsonPackage& request, JsonPackage* reply = nullptr, int timeoutMs = kReplyTimeoutMs,
         const char* owner = "JsonConfigDevice::ExecSinglePackageCommand");
     // Asks for package 0, 1, ... of a transfer until the device marks the last one,
@@ -49,11 +52,14 @@ private:
     bool stopped() const { return m_stop.load(); }
     // Empties the receive queue and sends; false when the link refused.
     bool transmit(const JsonPackage& package);
-    // One received datagram that passes the frame checks.
-    bool receiveFrame(JsonPackage& package, int timeoutMs);
+    // Tells a frame that belongs to an earlier exchange; it is read past.
+    using Stale = std::function<bool(const JsonPackage&)>;
+    // One received datagram that passes the frame checks and is not `stale`,
+    // within `timeoutMs` in all.
+    bool receiveFrame(JsonPackage& package, int timeoutMs, const Stale& stale = {});
     // Sends `request` and waits for one frame that passes the checks (`received`).
     // Stopped before or after either step: 14; a link that refuses the send: 3.
-    int ask(const JsonPackage& request, JsonPackage& reply, bool& received, int timeoutMs);
+    int ask(const JsonPackage& request, JsonPackage& reply, bool& received, int timeoutMs, const Stale& stale = {});
     // One package of a sent transfer, with its attempts.
     int sendOne(const JsonPackage& package);
     // A pause that ends early on stop; false when stopped.

@@ -336,6 +336,26 @@ TEST_F(JsonDevice, ProtocolFaults)
                 return one(a);
             },
             0, 0, 0 },
+        { "a late answer to an earlier exchange first, once", // another command and session
+            [&](const GatewayFrame&, GatewayFrame a) {
+                std::vector<Bytes> out;
+                if (calls++ == 0) {
+                    GatewayFrame late = a;
+                    late.command = a.command == 2 ? 5 : 2;
+                    late.session = static_cast<uint8_t>(a.session - 1);
+                    out.push_back(late.encode());
+                }
+                out.push_back(a.encode());
+                return out;
+            },
+            0, 0, 0 },
+        { "only answers to earlier exchanges",
+            [](const GatewayFrame&, GatewayFrame a) {
+                a.command = a.command == 2 ? 5 : 2;
+                a.session = static_cast<uint8_t>(a.session - 1);
+                return one(a);
+            },
+            kResponseFailed, kResponseFailed, kResponseFailed },
         { "every answer twice",
             [](const GatewayFrame&, GatewayFrame a) {
                 return std::vector<Bytes> { a.encode(), a.encode() };
