@@ -161,8 +161,10 @@ int main(int argc, char** argv)
         int type = typeOf(device);
         int result;
         printf("\n[%d] %s\n", i + 1, modelName(type));
-        printProperties(device, kIdentity);
+        /* Loading first: it refreshes the identity, the only source of it for a
+           cloud device, which no search has found. */
         result = NX_LoadInfo(device);
+        printProperties(device, kIdentity);
         if (result != NX_RESULT_SUCCESS) {
             printf("    (settings not loaded: result %d)\n", result);
             continue;
