@@ -78,6 +78,8 @@ private:
     bool needsPath(const ZigbeeModule& target) const;
     RadioPath pathTo(const RouteTree* tree, const ZigbeeModule& target) const;
     RadioPath pathTo(const ZigbeeModule& target) const;
+    // For many modules in a row: one route tree, made when the first module needs it.
+    RadioPath pathTo(std::optional<RouteTree>& tree, const ZigbeeModule& target) const;
     int remoteRssi(ZigbeeModule& target, size_t which);
     // Only the modules whose answer comes back over the air (the local module always answers).
     std::vector<ZigbeeModule*> answering(std::vector<ZigbeeModule*> modules, const std::string& what);

@@ -92,10 +92,17 @@ RadioPath ZigbeeResponder::pathTo(const RouteTree* tree, const ZigbeeModule& tar
 
 RadioPath ZigbeeResponder::pathTo(const ZigbeeModule& target) const
 {
+    std::optional<RouteTree> tree;
+    return pathTo(tree, target);
+}
+
+RadioPath ZigbeeResponder::pathTo(std::optional<RouteTree>& tree, const ZigbeeModule& target) const
+{
     if (!needsPath(target))
         return {};
-    RouteTree tree = routeTree();
-    return pathTo(&tree, target);
+    if (!tree)
+        tree = routeTree();
+    return pathTo(&*tree, target);
 }
 
 // Remote modules are read through the air; which = 0 the local module's view, 1 the remote's.
@@ -111,11 +118,8 @@ std::vector<ZigbeeModule*> ZigbeeResponder::answering(std::vector<ZigbeeModule*>
     std::optional<RouteTree> tree;
     std::vector<ZigbeeModule*> kept;
     for (ZigbeeModule* m : modules) {
-        if (!isLocal(*m) && needsPath(*m) && !tree)
-            tree = routeTree();
         if (isLocal(*m)
-            || airExchange(*m, m->address(), pathTo(tree ? &*tree : nullptr, *m), true, what).fate
-                == RadioLink::Fate::Answered)
+            || airExchange(*m, m->address(), pathTo(tree, *m), true, what).fate == RadioLink::Fate::Answered)
             kept.push_back(m);
     }
     return kept;
@@ -130,7 +134,8 @@ Response ZigbeeResponder::transparentData(const Bytes& data)
     uint16_t destination = m_tempDestination.value_or(static_cast<uint16_t>(local().number("destAddr")));
     ZigbeeModule* target = reachable(destination);
     if (destination == kBroadcastAddress) {
-        broadcastData(onCurrentChannel(false), data, [this](const ZigbeeModule& m) { return pathTo(m); });
+        std::optional<RouteTree> tree;
+        broadcastData(onCurrentChannel(false), data, [&](const ZigbeeModule& m) { return pathTo(tree, m); });
         return Response::none();
     }
     if (target && isLocal(*target))

@@ -62,7 +62,8 @@ Response ZigbeeResponder::unicast(Request request)
 Response ZigbeeResponder::broadcast(Request request)
 {
     Bytes data(request.begin() + 3, request.end() - 1);
-    broadcastData(onCurrentChannel(false), data, [this](const ZigbeeModule& m) { return pathTo(m); });
+    std::optional<RouteTree> tree;
+    broadcastData(onCurrentChannel(false), data, [&](const ZigbeeModule& m) { return pathTo(tree, m); });
     return Response::none();
 }
 
