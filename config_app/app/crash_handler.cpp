@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app_paths.h"
+#include "foundation/app_paths.h"
 
 // Everything the handler uses is prepared at install time: inside a signal handler
 // only async-signal-safe calls are made (no allocation, no stdio, no locale).

@@ -3,15 +3,16 @@
 #include <QCoreApplication>
 #include <QSettings>
 
-#include "app/app_paths.h"
-#include "app/config_document.h"
 #include "app/crash_handler.h"
-#include "app/message_box.h"
-#include "app/theme_store.h"
-#include "core/device_controller.h"
-#include "core/log.h"
-#include "core/message_hub.h"
-#include "core/output_controller.h"
+#include "controllers/device/device_controller.h"
+#include "controllers/output/output_controller.h"
+#include "foundation/app_paths.h"
+#include "foundation/config_document.h"
+#include "foundation/log.h"
+#include "foundation/messenger.h"
+#include "foundation/theme_store.h"
+#include "hub/message_hub.h"
+#include "models/shell/frame_commands.h"
 
 CRadioDeskApp::CRadioDeskApp(CMessageHub& hub, CConfigDocument& texts, CMessenger& messenger, QSettings* settings)
     : m_hub(hub)
@@ -62,7 +63,7 @@ std::optional<QString> CRadioDeskApp::ChooseTheme(int command)
 
 LanguageSwitch CRadioDeskApp::OnLanguageCommand(int command)
 {
-    const int index = command - kFirstLanguageCommand;
+    const int index = command - CMD_FIRST_LANGUAGE;
     if (index < 0 || index >= kLanguageCommandCount || index == m_texts.GetLanguageIndex())
         return LanguageSwitch::Unchanged;
     const int answer = m_messenger.ShowMessage(

@@ -1,40 +1,23 @@
 #pragma once
 
-#include "radiodesk_version.h"
-
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
-class CMessageHub;
-class CConfigDocument;
-class CMessenger;
+#include "foundation/app_identity.h"
+#include "models/shell/app_shell.h"
+
 class CThemeStore;
 class IRadioCoreApi;
-class QSettings;
-class CRadioDeskApp;
-
-// The program's main window as the application object sees it.
-class IMainFrame {
-public:
-    virtual ~IMainFrame() = default;
-    // Creates and shows the frame, registers its windows with the hub and applies
-    // the theme. False ends the program.
-    virtual bool Create(CRadioDeskApp& app) = 0;
-};
-
-// What the language menu did with a choice.
-enum class LanguageSwitch { Unchanged, Declined, Restarting, Failed };
 
 // The application object: start-up order, the theme choice and the language switch.
-class CRadioDeskApp {
+class CRadioDeskApp final : public IAppShell {
 public:
-    static constexpr const char* kAppId = "RadioDesk.AppID.NoVersion";
-    static constexpr const char* kVersionText = "V" RADIODESK_VERSION_TEXT;
-    static constexpr int kFirstLanguageCommand = 230;
-    static constexpr int kLanguageCommandCount = 10;
+    static constexpr const char* kAppId = kRadioDeskAppId;
+    static constexpr const char* kVersionText = kRadioDeskVersionText;
 
     // settings: the per-user store of the theme (null: the program's own store).
     CRadioDeskApp(CMessageHub& hub, CConfigDocument& texts, CMessenger& messenger, QSettings* settings = nullptr);
@@ -49,20 +32,18 @@ public:
     static void InstallControllers(
         CMessageHub& hub, IRadioCoreApi& api, const CConfigDocument& texts, CMessenger& messenger);
 
-    int CurrentTheme() const { return m_theme; }
-    // Remembers and stores the choice; returns the style sheet to apply, nothing
-    // when its file cannot be read (the look stays, the choice is still stored).
-    std::optional<QString> ChooseTheme(int command);
-
-    // The language menu: command 230 + index. Asks the user, saves the choice and
-    // starts a new instance (restart), which the caller follows by closing.
-    LanguageSwitch OnLanguageCommand(int command);
+    int CurrentTheme() const override { return m_theme; }
+    std::optional<QString> ChooseTheme(int command) override;
+    // Asks the user, saves the choice and starts a new instance (restart), which
+    // the caller follows by closing.
+    LanguageSwitch OnLanguageCommand(int command) override;
     void SetRestarter(std::function<bool()> restart) { m_restart = std::move(restart); }
 
     const QString& AppId() const { return m_appId; }
-    CMessageHub& Hub() { return m_hub; }
-    CConfigDocument& Texts() { return m_texts; }
-    CMessenger& Messenger() { return m_messenger; }
+    CMessageHub& Hub() override { return m_hub; }
+    CConfigDocument& Texts() override { return m_texts; }
+    CMessenger& Messenger() override { return m_messenger; }
+    QSettings& Settings() override { return *m_settings; }
 
 private:
     CMessageHub& m_hub;

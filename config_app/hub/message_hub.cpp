@@ -1,0 +1,126 @@
+#include "hub/message_hub.h"
+
+CMessageHub::CMessageHub() = default;
+
+CMessageHub::~CMessageHub()
+{
+    // Controllers may own threads that deliver to windows: stop them first.
+    for (auto& [id, controller] : controllersSnapshot())
+        controller->OnClose();
+    std::lock_guard lock(m_mutex);
+    m_controllers.clear();
+    m_windows.clear();
+}
+
+CMessageHub& CMessageHub::Instance()
+{
+    static CMessageHub hub;
+    return hub;
+}
+
+void CMessageHub::AddController(int id, std::unique_ptr<CBaseController> controller)
+{
+    std::lock_guard lock(m_mutex);
+    m_controllers[id] = std::move(controller);
+}
+
+CBaseController* CMessageHub::Controller(int id) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_controllers.find(id);
+    return it == m_controllers.end() ? nullptr : it->second.get();
+}
+
+void CMessageHub::RegisterWindow(int id, IHubWindow* window)
+{
+    std::lock_guard lock(m_mutex);
+    if (window == nullptr)
+        m_windows.erase(id);
+    else
+        m_windows[id] = window;
+}
+
+std::map<int, CBaseController*> CMessageHub::controllersSnapshot() const
+{
+    std::lock_guard lock(m_mutex);
+    std::map<int, CBaseController*> result;
+    for (auto& [id, controller] : m_controllers)
+        result[id] = controller.get();
+    return result;
+}
+
+std::map<int, IHubWindow*> CMessageHub::windowsSnapshot() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_windows;
+}
+
+bool CMessageHub::Send(int targetId, int eventId, EventArg arg1, EventArg arg2)
+{
+    CBaseController* controller = nullptr;
+    IHubWindow* window = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_controllers.find(targetId); it != m_controllers.end())
+            controller = it->second.get();
+        else if (auto w = m_windows.find(targetId); w != m_windows.end())
+            window = w->second;
+    }
+    if (controller != nullptr) {
+        controller->OnEvent(eventId, arg1, arg2);
+        return true;
+    }
+    if (window != nullptr) {
+        DeliverToWindow(window, eventId, arg1, arg2);
+        return true;
+    }
+    return false;
+}
+
+void CMessageHub::Broadcast(int eventId, EventArg arg1, EventArg arg2)
+{
+    for (auto& [id, controller] : controllersSnapshot())
+        controller->OnEvent(eventId, arg1, arg2);
+    deliverToAll(windowsSnapshot(), eventId, arg1, arg2);
+}
+
+void CMessageHub::DeliverToWindow(IHubWindow* window, int eventId, EventArg arg1, EventArg arg2)
+{
+    if (window == nullptr)
+        return;
+    m_dispatcher.Run([=] { window->OnHubEvent(eventId, arg1, arg2); });
+}
+
+void CMessageHub::deliverToAll(const std::map<int, IHubWindow*>& windows, int eventId, EventArg arg1, EventArg arg2)
+{
+    for (auto& [id, window] : windows)
+        DeliverToWindow(window, eventId, arg1, arg2);
+}
+
+bool CMessageHub::Close()
+{
+    const auto controllers = controllersSnapshot();
+    for (auto& [id, controller] : controllers) {
+        if (!controller->CanClose())
+            return false;
+    }
+    const auto windows = windowsSnapshot();
+    for (auto& [id, window] : windows) {
+        int mayClose = 1;
+        DeliverToWindow(window, MSG_QUERY_CLOSE, toArg(&mayClose), 0);
+        if (mayClose == 0)
+            return false;
+    }
+    deliverToAll(windows, MSG_CLOSING, 0, 0);
+    for (auto& [id, controller] : controllers) {
+        controller->OnClose();
+        std::unique_ptr<CBaseController> gone;
+        std::lock_guard lock(m_mutex);
+        gone = std::move(m_controllers[id]);
+        m_controllers.erase(id);
+    }
+    std::lock_guard lock(m_mutex);
+    m_controllers.clear();
+    m_windows.clear();
+    return true;
+}

@@ -1,0 +1,131 @@
+#include "services/radio_core/radio_core_rules.h"
+
+#include <cstring>
+
+#include "foundation/config_document.h"
+
+namespace {
+
+constexpr const char* kErrorKeys[] = {
+    "err_success",
+    "unknown",
+    "err_dev_not_connect",
+    "err_dev_not_exist",
+    "err_dev_already_exist",
+    "err_communication_error",
+    "err_not_load_dev_prop",
+    "err_index_not_exist",
+    "err_prop_item_not_exist",
+    "err_operate_not_support",
+    "err_forbid_change_readonly",
+    "err_panid_not_match",
+    "err_xml_parse_fail",
+    "err_open_file",
+    "err_dev_type_not_match",
+    "err_data_length_overflow",
+    "err_dev_response_failed",
+    "err_login_password_wrong",
+};
+
+struct GroupRule {
+    std::vector<int> ids;
+    const char* outer;
+    const char* inner;
+};
+
+const GroupRule kGroupRules[] = {
+    { { 0, 1, 2, 3, 42, 45, 50, 52 }, "prop_group_basic", nullptr },
+    { { 12, 13, 14, 15, 21, 49 }, "prop_group_transmit", nullptr },
+    { { 16, 17, 18, 19, 20, 27, 44, 53 }, "prop_goup_com", nullptr },
+    { { 22 }, "prop_group_transmit", "prop_group_recvmode" },
+    { { 23, 24, 25, 26 }, "prop_group_transmit", "prop_group_sendmode" },
+    { { 29, 30, 31 }, "prop_group_dozebee", nullptr },
+};
+
+constexpr int kLastKnownPropertyId = 53;
+
+QString fieldText(const char* field, size_t capacity)
+{
+    return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, capacity)));
+}
+
+} // namespace
+
+const char* ErrorKey(int code)
+{
+    if (code < 0 || code >= static_cast<int>(std::size(kErrorKeys)))
+        return "unknown";
+    return kErrorKeys[code];
+}
+
+QString GroupPath(int id, const CConfigDocument& texts)
+{
+    for (const GroupRule& rule : kGroupRules) {
+        if (std::find(rule.ids.begin(), rule.ids.end(), id) == rule.ids.end())
+            continue;
+        QString path = texts.GetText(rule.outer);
+        if (rule.inner != nullptr)
+            path += QStringLiteral("##") + texts.GetText(rule.inner);
+        return path;
+    }
+    return texts.GetText(id >= 0 && id <= kLastKnownPropertyId ? "prop_group_working" : "unknown");
+}
+
+PropItem BuildPropItem(const PropertyItem& record, const CConfigDocument& texts)
+{
+    PropItem item;
+    const QByteArray nameKey
+        = QByteArray(record.name, static_cast<qsizetype>(strnlen(record.name, sizeof record.name)));
+    item.id = record.id;
+    item.name = texts.GetText(nameKey.constData());
+    item.description = texts.GetText((nameKey + "_desc").constData());
+    item.group = GroupPath(record.id, texts);
+    item.value = fieldText(record.value, sizeof record.value);
+    item.readOnly = record.readonly != 0;
+    item.min = record.min;
+    item.max = record.max;
+    switch (record.kind) {
+    case QVWL_KIND_OPTION: {
+        item.kind = PROP_KIND_OPTION;
+        item.value = texts.GetText(item.value.toUtf8().constData());
+        const int count = std::clamp(record.optionCount, 0, QVWL_MAX_OPTIONS);
+        for (int i = 0; i < count; ++i) {
+            const QString raw = fieldText(record.options[i].text, sizeof record.options[i].text);
+            item.options.push_back({ texts.GetText(raw.toUtf8().constData()), raw });
+        }
+        break;
+    }
+    case QVWL_KIND_DECIMAL: item.kind = PROP_KIND_RANGE; break;
+    case QVWL_KIND_HEX:
+        item.kind = PROP_KIND_HEX;
+        item.min = 0;
+        item.max = 2;
+        break;
+    case QVWL_KIND_MAC:
+        item.kind = PROP_KIND_MAC;
+        item.min = 0;
+        item.max = 8;
+        break;
+    default: item.kind = PROP_KIND_TEXT; break;
+    }
+    if (record.id == 3)
+        item.value = QString(item.value.size(), QLatin1Char('*'));
+    return item;
+}
+
+int WorkTypeFrom(const PropertyItem& record, int deviceKind)
+{
+    int v = 0;
+    const int count = std::clamp(record.optionCount, 0, QVWL_MAX_OPTIONS);
+    for (int i = 0; i < count; ++i) {
+        if (std::strncmp(record.options[i].text, record.value, sizeof record.value) == 0) {
+            v = record.options[i].value;
+            break;
+        }
+    }
+    if (deviceKind == 1)
+        return v >= 1 && v <= 4 ? v : 0;
+    if (deviceKind == 2 || deviceKind == 3)
+        return v >= 256 && v <= 258 ? v - 256 + 5 : 0;
+    return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "RadioCore.h"
+#include "hub/hub_records.h"
+
+class CConfigDocument;
+
+// The fixed rules the device controller applies to RadioCore's records.
+
+// Language key of a RadioCore last-error code ("unknown" for 1 and unknown codes).
+const char* ErrorKey(int code);
+
+// Translated group path of a property id: one group, or outer "##" inner.
+QString GroupPath(int id, const CConfigDocument& texts);
+
+// The grid row of a RadioCore property record.
+PropItem BuildPropItem(const PropertyItem& record, const CConfigDocument& texts);
+
+// Work type of the hub from property 0's record and the hub's device kind.
+int WorkTypeFrom(const PropertyItem& record, int deviceKind);

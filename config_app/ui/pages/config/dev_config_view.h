@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+#include "hub/hub_records.h"
+#include "hub/hub_window.h"
+
+class QAction;
+class QLabel;
+class QToolBar;
+class CPropertyGridModel;
+class CPropertyGridView;
+struct CUiContext;
+
+// The configuration page (window 103): the loaded module's settings in the grid,
+// a description pane, and a toolbar to save, reset, restore and open the tools.
+class CDevConfigView : public QWidget, public IHubWindow {
+    Q_OBJECT
+public:
+    CDevConfigView(CUiContext& ui, QWidget* parent = nullptr);
+
+    void OnHubEvent(int eventId, EventArg arg1, EventArg arg2) override;
+    void OnCommand(int command);
+    // Command 126: the values go to the controller's rows, then MSG_SAVE_CONFIG.
+    void Save();
+
+    CPropertyGridModel* Model() const { return m_model; }
+    CPropertyGridView* Grid() const { return m_grid; }
+    QLabel* CaptionBar() const { return m_caption; }
+    QLabel* DescriptionPane() const { return m_description; }
+    QAction* Action(int command) const;
+
+private:
+    void buildToolBar();
+    void onDeviceLoaded(const DeviceInfo& info, std::vector<PropItem>* items);
+    void onCleared();
+    void updateToolBar(const DeviceInfo& info);
+    void showDescription(const QModelIndex& index);
+    void setToolVisible(int command, bool visible);
+    bool askThenBroadcast(const char* questionKey, int eventId);
+
+    CUiContext& m_ui;
+    QLabel* m_caption;
+    QToolBar* m_toolBar;
+    CPropertyGridModel* m_model;
+    CPropertyGridView* m_grid;
+    QLabel* m_description;
+    std::map<int, QAction*> m_actions;
+    std::vector<PropItem>* m_target = nullptr; // the controller's rows the grid was loaded from
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+struct CUiRegistries;
+
+// The device tree pane (window 106).
+void RegisterDeviceTreePane(CUiRegistries& registries);

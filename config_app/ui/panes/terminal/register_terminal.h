@@ -1,0 +1,6 @@
+#pragma once
+
+struct CUiRegistries;
+
+// The data terminal pane (window 105) with its command list.
+void RegisterTerminalPane(CUiRegistries& registries);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include "foundation/config_document.h"
+
+class CMessageHub;
+class CMessenger;
+class CToolRegistry;
+class QWidget;
+
+// What pages and panes tell the main frame without knowing it.
+class CShellSignals : public QObject {
+    Q_OBJECT
+signals:
+    // A page link or button asks for a frame command (a page, a tool).
+    void commandRequested(int command);
+    // The terminal's "S:%ld  R:%ld" after every change of its counts.
+    void countersChanged(const QString& text);
+};
+
+// What every window of the program works with: the hub it raises events through,
+// the texts, the message boxes, the tool dialogs that are available and the frame.
+struct CUiContext {
+    CMessageHub& hub;
+    const CConfigDocument& texts;
+    CMessenger& messenger;
+    CToolRegistry& tools;
+    CShellSignals shell {};
+
+    QString text(const char* key) const { return texts.GetText(key); }
+    // Opens the tool registered under the command; false when there is none.
+    bool OpenTool(int command, QWidget* parent, const QVariantMap& args = {});
+    // Runs the login dialog; 1 when the login succeeded, 0 without one.
+    int RunLogin(QWidget* parent);
+};

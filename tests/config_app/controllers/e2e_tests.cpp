@@ -1,0 +1,122 @@
+// The road of a typical request against the real RadioCore and radiosim on a
+// pseudo-terminal: open the port, connect the module, edit two settings, save,
+// and find the change in the module and in the reloaded grid.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <regex>
+#include <sys/stat.h>
+
+#include "child_process.h"
+#include "controllers/device/device_controller.h"
+#include "foundation/config_document.h"
+#include "hub/message_hub.h"
+#include "services/radio_core/radio_core_library.h"
+#include "test_windows.h"
+
+namespace {
+
+bool FileExists(const std::string& path)
+{
+    struct stat info { };
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string StateLine(testsupport::ChildProcess& sim)
+{
+    std::string line;
+    sim.writeLine("state");
+    return sim.waitForLine("state {", 5000, &line) ? line : std::string();
+}
+
+const PropItem* FindItem(const std::vector<PropItem>& items, int id)
+{
+    for (const auto& item : items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+TEST(EndToEnd, LoadEditSaveReloadAgainstRadiosim)
+{
+    const std::string simPath = testsupport::binDir() + "/radiosim";
+    if (!FileExists(simPath))
+        GTEST_SKIP() << "radiosim is not built";
+    QTemporaryDir dir;
+    const std::string tty = dir.filePath("tty").toStdString();
+    testsupport::ChildProcess sim;
+    ASSERT_TRUE(sim.start({ simPath, "--pty", tty }));
+    ASSERT_TRUE(sim.waitForLine("radiosim ready", 5000));
+
+    CConfigDocument texts; // no language files: texts are their keys
+    CRadioCoreLibrary api;
+    CapturingSink sink;
+    RecordingWindow mainWnd, configWnd, outputWnd, deviceWnd;
+    CMessageHub hub;
+    CMessenger messenger(hub.Dispatcher(), texts);
+    messenger.SetSink(&sink);
+    auto owned = std::make_unique<CDeviceController>(hub, api, texts, messenger);
+    CDeviceController& controller = *owned;
+    hub.AddController(CTRL_DEVICE, std::move(owned));
+    hub.RegisterWindow(WND_MAIN, &mainWnd);
+    hub.RegisterWindow(WND_CONFIG, &configWnd);
+    hub.RegisterWindow(WND_OUTPUT, &outputWnd);
+    hub.RegisterWindow(WND_DEVICE, &deviceWnd);
+
+    hub.SetDeviceKind(DEV_KIND_ZIGBEE);
+    SerialRequest serial { QString::fromStdString(tty), 115200, 8, 0, 0, 1000, 10 };
+    hub.Broadcast(MSG_OPEN_COM, toArg(&serial), 0);
+    ASSERT_EQ(mainWnd.EventsOf(MSG_STATUS_TEXT).at(0).arg2, 1);
+
+    int ok = 0;
+    QString result;
+    hub.Broadcast(MSG_CONNECT_LOCAL, toArg(&ok), toArg(&result));
+    ASSERT_EQ(ok, 1) << result.toStdString();
+    EXPECT_EQ(hub.GetWorkType(), WORK_TYPE_QORMESH);
+    const auto loaded = configWnd.EventsOf(MSG_DEVICE_LOADED);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].info.networkId.toLower(), QStringLiteral("0x1a2b"));
+    EXPECT_EQ(loaded[0].info.channel, QStringLiteral("20"));
+
+    // The configuration view edits the controller's rows in place.
+    auto& items = controller.Items();
+    ASSERT_NE(FindItem(items, 7), nullptr);
+    ASSERT_NE(FindItem(items, 2), nullptr);
+    for (auto& item : items) {
+        if (item.id == 7)
+            item.value = QStringLiteral("0x2B3C");
+        if (item.id == 2)
+            item.value = QStringLiteral("bench-e2e");
+    }
+    hub.Broadcast(MSG_SAVE_CONFIG, 0, 0);
+    ASSERT_EQ(sink.Boxes().size(), 1u);
+    EXPECT_EQ(sink.Boxes()[0].text, QStringLiteral("tip_prop_save_success"));
+
+    // The module holds the new values...
+    const std::string state = StateLine(sim);
+    EXPECT_TRUE(std::regex_search(state, std::regex("\"panId\":\\s*11068"))) << state;
+    EXPECT_NE(state.find("bench-e2e"), std::string::npos) << state;
+    // ...and the grid was reloaded from it.
+    const auto reloaded = configWnd.EventsOf(MSG_DEVICE_LOADED);
+    ASSERT_EQ(reloaded.size(), 2u);
+    EXPECT_EQ(FindItem(reloaded[1].items, 7)->value.toLower(), QStringLiteral("0x2b3c"));
+    EXPECT_EQ(FindItem(reloaded[1].items, 2)->value, QStringLiteral("bench-e2e"));
+
+    // Every byte written and read went to the terminal.
+    ASSERT_TRUE(hub.Dispatcher().WaitUntil(
+        [&] {
+            bool sent = false, received = false;
+            for (const auto& e : outputWnd.EventsOf(MSG_RW_DATA))
+                (e.rw.received ? received : sent) = true;
+            return sent && received;
+        },
+        5000));
+
+    SerialRequest close { QString::fromStdString(tty) };
+    hub.Broadcast(MSG_CLOSE_COM, toArg(&close), 0);
+    EXPECT_EQ(mainWnd.EventsOf(MSG_STATUS_TEXT).back().arg2, 0);
+    EXPECT_TRUE(hub.Close());
+}
+
+} // namespace
