@@ -12,6 +12,7 @@
 #include "foundation/config_document.h"
 #include "foundation/messenger.h"
 #include "hub/message_hub.h"
+#include "services/lan_setup/lan_setup_library.h"
 #include "services/radio_core/radio_core_library.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/qt_message_sink.h"
@@ -49,7 +50,9 @@ int main(int argc, char* argv[])
     CQtMessageSink boxes;
     AppMessenger().SetSink(&boxes);
     CRadioCoreLibrary radioCore;
+    CLanSetupLibrary lanSetup;
     CRadioDeskApp app(CMessageHub::Instance(), CConfigDocument::Instance(), AppMessenger());
+    app.UseLanSetup(lanSetup);
     CMainFrame frame;
     CUiRegistries parts { frame.Tools(), frame.Pages() };
     RegisterUiParts(parts);

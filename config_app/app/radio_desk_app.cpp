@@ -4,7 +4,7 @@
 #include <QSettings>
 
 #include "app/crash_handler.h"
-#include "controllers/device/device_controller.h"
+#include "controllers/device_controller.h"
 #include "controllers/output/output_controller.h"
 #include "foundation/app_paths.h"
 #include "foundation/config_document.h"
@@ -13,6 +13,7 @@
 #include "foundation/theme_store.h"
 #include "hub/message_hub.h"
 #include "models/shell/frame_commands.h"
+#include "services/lan_setup/gateway_session.h"
 
 CRadioDeskApp::CRadioDeskApp(CMessageHub& hub, CConfigDocument& texts, CMessenger& messenger, QSettings* settings)
     : m_hub(hub)
@@ -50,6 +51,11 @@ void CRadioDeskApp::InstallControllers(
 {
     hub.AddController(CTRL_OUTPUT, std::make_unique<COutputController>(hub, CLog::Instance()));
     hub.AddController(CTRL_DEVICE, std::make_unique<CDeviceController>(hub, api, texts, messenger));
+}
+
+void CRadioDeskApp::UseLanSetup(ILanSetupApi& library)
+{
+    m_gateway = std::make_unique<CGatewaySession>(library, &m_hub.Dispatcher());
 }
 
 std::optional<QString> CRadioDeskApp::ChooseTheme(int command)

@@ -10,7 +10,9 @@
 #include "foundation/app_identity.h"
 #include "models/shell/app_shell.h"
 
+class CGatewaySession;
 class CThemeStore;
+class ILanSetupApi;
 class IRadioCoreApi;
 
 // The application object: start-up order, the theme choice and the language switch.
@@ -32,6 +34,10 @@ public:
     static void InstallControllers(
         CMessageHub& hub, IRadioCoreApi& api, const CConfigDocument& texts, CMessenger& messenger);
 
+    // LanSetup for the gateway controller: its session, every call under one lock.
+    void UseLanSetup(ILanSetupApi& library);
+    CGatewaySession* Gateway() const { return m_gateway.get(); }
+
     int CurrentTheme() const override { return m_theme; }
     std::optional<QString> ChooseTheme(int command) override;
     // Asks the user, saves the choice and starts a new instance (restart), which
@@ -52,6 +58,7 @@ private:
     std::unique_ptr<QSettings> m_ownSettings;
     QSettings* m_settings;
     std::unique_ptr<CThemeStore> m_themes;
+    std::unique_ptr<CGatewaySession> m_gateway;
     QString m_appId;
     int m_theme = 0;
     std::function<bool()> m_restart;

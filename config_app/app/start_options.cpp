@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include "foundation/device_types.h"
 #include "hub/hub_ids.h"
 #include "ui/pages/connect/connect_dlg.h"
 #include "ui/pages/connect/connect_view.h"

@@ -1,5 +1,12 @@
 #include "hub/message_hub.h"
 
+namespace {
+
+// Workers get this long to end while the program closes.
+constexpr int kWorkerStopMs = 10000;
+
+} // namespace
+
 CMessageHub::CMessageHub() = default;
 
 CMessageHub::~CMessageHub()
@@ -55,7 +62,7 @@ std::map<int, IHubWindow*> CMessageHub::windowsSnapshot() const
     return m_windows;
 }
 
-bool CMessageHub::Send(int targetId, int eventId, EventArg arg1, EventArg arg2)
+bool CMessageHub::sendEvent(int targetId, const HubEvent& event)
 {
     CBaseController* controller = nullptr;
     IHubWindow* window = nullptr;
@@ -67,34 +74,34 @@ bool CMessageHub::Send(int targetId, int eventId, EventArg arg1, EventArg arg2)
             window = w->second;
     }
     if (controller != nullptr) {
-        controller->OnEvent(eventId, arg1, arg2);
+        controller->OnEvent(event);
         return true;
     }
     if (window != nullptr) {
-        DeliverToWindow(window, eventId, arg1, arg2);
+        deliverEvent(window, event);
         return true;
     }
     return false;
 }
 
-void CMessageHub::Broadcast(int eventId, EventArg arg1, EventArg arg2)
+void CMessageHub::broadcastEvent(const HubEvent& event)
 {
     for (auto& [id, controller] : controllersSnapshot())
-        controller->OnEvent(eventId, arg1, arg2);
-    deliverToAll(windowsSnapshot(), eventId, arg1, arg2);
+        controller->OnEvent(event);
+    deliverToAll(windowsSnapshot(), event);
 }
 
-void CMessageHub::DeliverToWindow(IHubWindow* window, int eventId, EventArg arg1, EventArg arg2)
+void CMessageHub::deliverEvent(IHubWindow* window, const HubEvent& event)
 {
     if (window == nullptr)
         return;
-    m_dispatcher.Run([=] { window->OnHubEvent(eventId, arg1, arg2); });
+    m_dispatcher.Run([window, &event] { window->OnHubEvent(event); });
 }
 
-void CMessageHub::deliverToAll(const std::map<int, IHubWindow*>& windows, int eventId, EventArg arg1, EventArg arg2)
+void CMessageHub::deliverToAll(const std::map<int, IHubWindow*>& windows, const HubEvent& event)
 {
     for (auto& [id, window] : windows)
-        DeliverToWindow(window, eventId, arg1, arg2);
+        deliverEvent(window, event);
 }
 
 bool CMessageHub::Close()
@@ -107,11 +114,15 @@ bool CMessageHub::Close()
     const auto windows = windowsSnapshot();
     for (auto& [id, window] : windows) {
         int mayClose = 1;
-        DeliverToWindow(window, MSG_QUERY_CLOSE, toArg(&mayClose), 0);
+        Deliver<MSG_QUERY_CLOSE>(window, mayClose);
         if (mayClose == 0)
             return false;
     }
-    deliverToAll(windows, MSG_CLOSING, 0, 0);
+    NoArg none1, none2;
+    const EventRef<MSG_CLOSING> closing { none1, none2 };
+    deliverToAll(windows, HubEvent::Make<MSG_CLOSING>(closing));
+    // Workers raise events into the controllers: they end before the controllers go.
+    m_workers.StopAll(kWorkerStopMs, &m_dispatcher);
     for (auto& [id, controller] : controllers) {
         controller->OnClose();
         std::unique_ptr<CBaseController> gone;

@@ -1,6 +1,7 @@
 #include "controllers/output/output_controller.h"
 
 #include "foundation/log.h"
+#include "hub/events/terminal.h"
 #include "hub/message_hub.h"
 
 COutputController::COutputController(CMessageHub& hub, CLog& log)
@@ -17,6 +18,5 @@ COutputController::~COutputController()
 
 void COutputController::OnUpdate(const QString& data)
 {
-    QString text = data;
-    m_hub.Send(WND_OUTPUT, MSG_LOG_TEXT, toArg(&text), 0);
+    m_hub.Send<MSG_LOG_TEXT>(WND_OUTPUT, data);
 }

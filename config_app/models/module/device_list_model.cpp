@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/config_document.h"
+#include "models/module/module_rules.h"
 
 CDeviceListModel::CDeviceListModel(const CConfigDocument& texts, QObject* parent)
     : QAbstractItemModel(parent)
@@ -10,9 +11,9 @@ CDeviceListModel::CDeviceListModel(const CConfigDocument& texts, QObject* parent
 {
 }
 
-bool CDeviceListModel::IsLocal(const DeviceInfo& info) const
+QString CDeviceListModel::RoleText(DeviceRole role) const
 {
-    return info.role == m_texts.GetText("dev_local");
+    return m_texts.GetText(RoleKey(role));
 }
 
 QModelIndex CDeviceListModel::AddOrReplace(const DeviceInfo& info)
@@ -22,7 +23,7 @@ QModelIndex CDeviceListModel::AddOrReplace(const DeviceInfo& info)
     if (it != m_rows.end()) {
         it->info = info;
     } else {
-        m_rows.push_back({ info, info.role, false });
+        m_rows.push_back({ info, RoleText(info.role), false });
     }
     refreshRemoteCount();
     rebuildGroups();
@@ -66,7 +67,7 @@ bool CDeviceListModel::Remove(int handle)
 void CDeviceListModel::RemoveRemotes()
 {
     beginResetModel();
-    std::erase_if(m_rows, [&](const Record& r) { return !IsLocal(r.info); });
+    std::erase_if(m_rows, [](const Record& r) { return !IsLocal(r.info); });
     refreshRemoteCount();
     rebuildGroups();
     endResetModel();
@@ -74,9 +75,8 @@ void CDeviceListModel::RemoveRemotes()
 
 int CDeviceListModel::RemoteCount() const
 {
-    const QString remote = m_texts.GetText("dev_remote");
     return static_cast<int>(
-        std::count_if(m_rows.begin(), m_rows.end(), [&](const Record& r) { return r.info.role == remote; }));
+        std::count_if(m_rows.begin(), m_rows.end(), [](const Record& r) { return !IsLocal(r.info); }));
 }
 
 const DeviceInfo* CDeviceListModel::Local() const
@@ -89,10 +89,9 @@ const DeviceInfo* CDeviceListModel::Local() const
 
 void CDeviceListModel::refreshRemoteCount()
 {
-    const QString remote = m_texts.GetText("dev_remote");
     const QString suffix = QStringLiteral(" (%1)").arg(RemoteCount());
     for (Record& record : m_rows)
-        record.roleCell = record.info.role == remote ? record.info.role + suffix : record.info.role;
+        record.roleCell = RoleText(record.info.role) + (IsLocal(record.info) ? QString() : suffix);
 }
 
 void CDeviceListModel::rebuildGroups()

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "hub/hub_records.h"
+#include "hub/events/module.h"
 
 class CConfigDocument;
 
@@ -34,7 +34,9 @@ public:
     const DeviceInfo* Local() const;
     const DeviceInfo* DeviceAt(const QModelIndex& index) const;
     QModelIndex IndexOf(int handle) const;
-    bool IsLocal(const DeviceInfo& info) const;
+    static bool IsLocal(const DeviceInfo& info) { return info.role == DeviceRole::Local; }
+    // The role as the list shows it.
+    QString RoleText(DeviceRole role) const;
     int DeviceCount() const { return static_cast<int>(m_rows.size()); }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;

@@ -8,7 +8,6 @@
 #include "foundation/config_document.h"
 #include "foundation/log.h"
 #include "foundation/text_numbers.h"
-#include "hub/hub_ids.h"
 
 struct CPropertyGridModel::Node {
     Node* parent = nullptr;
@@ -77,6 +76,24 @@ QString leftWhole(const QString& text, qint64 max)
     if (n > 0 && text.at(n - 1).isHighSurrogate())
         --n;
     return text.left(n);
+}
+
+// A row is the setting named `key`, or one of its variants for a work type or
+// model ("BaudRate" also covers "BaudRate_QorMesh").
+bool keyIs(const PropItem& item, const char* key)
+{
+    const QLatin1String name(key);
+    return item.key == name || (item.key.startsWith(name) && item.key.mid(name.size()).startsWith(QLatin1Char('_')));
+}
+
+// An option row's value as RadioCore names it ("unicast_mode"), whatever the
+// language shows; other rows' values as they are.
+QString rawValue(const PropItem& item)
+{
+    for (const PropOption& option : item.options)
+        if (option.caption == item.value)
+            return option.raw;
+    return item.value;
 }
 
 } // namespace
@@ -181,22 +198,25 @@ void CPropertyGridModel::addRow(const PropItem& item)
     node->caption = item.name;
     node->description = item.description;
     applyOptionDescription(node.get());
-    if (item.name == text("WorkType_QorMesh"))
-        m_nodeType = node->item.value;
+    if (item.key == QLatin1String("WorkType_QorMesh"))
+        m_nodeType = rawValue(node->item);
     m_rows.push_back(node.get());
     parent->children.push_back(std::move(node));
 }
 
-bool CPropertyGridModel::CopyValuesTo(std::vector<PropItem>& target) const
+std::vector<PropItem> CPropertyGridModel::Rows() const
 {
-    if (target.size() != m_rows.size())
-        return false;
-    for (size_t i = 0; i < target.size(); ++i)
-        if (target[i].id != m_rows[i]->item.id)
-            return false;
-    for (size_t i = 0; i < target.size(); ++i)
-        target[i].value = m_rows[i]->item.value;
-    return true;
+    std::vector<PropItem> rows;
+    rows.reserve(m_rows.size());
+    for (const Node* node : m_rows)
+        rows.push_back(node->item);
+    return rows;
+}
+
+bool CPropertyGridModel::HasChanges() const
+{
+    return std::any_of(
+        m_rows.begin(), m_rows.end(), [](const Node* node) { return node->item.value != node->loadedValue; });
 }
 
 // ---- Finding --------------------------------------------------------------------------
@@ -209,10 +229,18 @@ CPropertyGridModel::Node* CPropertyGridModel::findByName(const QString& name) co
     return nullptr;
 }
 
-CPropertyGridModel::Node* CPropertyGridModel::siblingByName(const Node* node, const QString& name) const
+CPropertyGridModel::Node* CPropertyGridModel::findByKey(const char* key) const
+{
+    for (Node* node : m_rows)
+        if (keyIs(node->item, key))
+            return node;
+    return nullptr;
+}
+
+CPropertyGridModel::Node* CPropertyGridModel::siblingByKey(const Node* node, const char* key) const
 {
     for (auto& child : node->parent->children)
-        if (!child->isCategory && child.get() != node && child->item.name == name)
+        if (!child->isCategory && child.get() != node && keyIs(child->item, key))
             return child.get();
     return nullptr;
 }
@@ -273,7 +301,7 @@ void CPropertyGridModel::runChangeRules(Node* node)
     applyOptionDescription(node);
     applySendModeRule(node);
     applyBaudRateRule(node);
-    if (node->item.name == text("SendModeTransmit") || node->item.name == text("SendModeDest"))
+    if (keyIs(node->item, "SendModeTransmit") || keyIs(node->item, "SendModeDest"))
         applyDestinationCaptions();
     emit valueChanged(indexOf(node, ColValue));
 }
@@ -297,15 +325,15 @@ void CPropertyGridModel::applyOptionDescription(Node* node)
 
 void CPropertyGridModel::applySendModeRule(Node* changed)
 {
-    const QString transmitName = text("SendModeTransmit");
-    Node* transmit = changed != nullptr && changed->item.name == transmitName ? changed : findByName(transmitName);
+    Node* transmit
+        = changed != nullptr && keyIs(changed->item, "SendModeTransmit") ? changed : findByKey("SendModeTransmit");
     if (transmit == nullptr)
         return;
     // Destination mode and unicast format apply only to unicast sending: otherwise
     // they are locked at their loaded values.
-    const bool locked = transmit->item.value != text("unicast_mode");
+    const bool locked = rawValue(transmit->item) != QLatin1String("unicast_mode");
     for (const char* key : { "SendModeDest", "SendModeUnicastDataFmt" }) {
-        Node* sibling = siblingByName(transmit, text(key));
+        Node* sibling = siblingByKey(transmit, key);
         if (sibling == nullptr)
             continue;
         sibling->locked = locked;
@@ -318,9 +346,9 @@ void CPropertyGridModel::applySendModeRule(Node* changed)
 
 void CPropertyGridModel::applyBaudRateRule(Node* changed)
 {
-    if (changed->item.name != text("BaudRate"))
+    if (!keyIs(changed->item, "BaudRate"))
         return;
-    Node* interval = siblingByName(changed, text("SerialInterval_QorMesh"));
+    Node* interval = siblingByKey(changed, "SerialInterval_QorMesh");
     if (interval == nullptr)
         return;
     const QString value = changed->item.value != changed->loadedValue
@@ -331,17 +359,18 @@ void CPropertyGridModel::applyBaudRateRule(Node* changed)
 
 void CPropertyGridModel::applyDestinationCaptions()
 {
-    Node* transmit = findByName(text("SendModeTransmit"));
-    Node* mode = findByName(text("SendModeDest"));
-    Node* address = findByName(text("DstAddr"));
-    Node* mac = findByName(text("DstMAC"));
-    Node* group = findByName(text("DestGroup"));
+    Node* transmit = findByKey("SendModeTransmit");
+    Node* mode = findByKey("SendModeDest");
+    Node* address = findByKey("DstAddr");
+    Node* mac = findByKey("DstMAC");
+    Node* group = findByKey("DestGroup");
     if (!transmit || !mode || !address || !mac || !group)
         return;
-    const bool unicast = transmit->item.value == text("unicast_mode");
-    const bool byNodeId = mode->item.value == text("dest_node_id");
+    const QString sending = rawValue(transmit->item);
+    const bool unicast = sending == QLatin1String("unicast_mode");
+    const bool byNodeId = rawValue(mode->item) == QLatin1String("dest_node_id");
     const std::pair<Node*, bool> uses[] = { { address, unicast && byNodeId }, { mac, unicast && !byNodeId },
-        { group, !unicast && transmit->item.value == text("group_mode") } };
+        { group, !unicast && sending == QLatin1String("group_mode") } };
     for (auto [node, inUse] : uses) {
         node->caption
             = node->item.name + QStringLiteral(" [") + text(inUse ? "in_use" : "not_used") + QStringLiteral("]");

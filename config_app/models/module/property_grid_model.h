@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "hub/hub_records.h"
+#include "hub/events/module.h"
 
 class CConfigDocument;
 
@@ -37,9 +37,10 @@ public:
     void Clear();
     bool IsEmpty() const { return m_rows.empty(); }
 
-    // Writes the current values into the list the rows were loaded from. False
-    // (nothing written) when the list no longer matches the rows.
-    bool CopyValuesTo(std::vector<PropItem>& target) const;
+    // The rows as loaded, with their current values: what a save sends.
+    std::vector<PropItem> Rows() const;
+    // True when some row's value differs from the one it was loaded with.
+    bool HasChanges() const;
 
     // Sets a row's value from text through its kind's rule, then runs the change
     // rules. False for categories, read-only rows and texts the kind refuses.
@@ -50,7 +51,8 @@ public:
     // The value cell of the first row whose property name (translated) is `name`.
     QModelIndex FindByName(const QString& name) const;
     QModelIndex FindById(int id) const;
-    // The value of the "WorkType_QorMesh" row when it was loaded.
+    // The node type of a QorMesh module ("WorkType_QorMesh") as loaded: its raw
+    // option text, such as "coordinator_dev"; empty without that row.
     const QString& NodeType() const { return m_nodeType; }
 
     // The value as a row of `kind` keeps it (also used when rows are built).
@@ -81,7 +83,8 @@ private:
     Node* category(Node* parent, const QString& caption);
     void addRow(const PropItem& item);
     Node* findByName(const QString& name) const;
-    Node* siblingByName(const Node* node, const QString& name) const;
+    Node* findByKey(const char* key) const;
+    Node* siblingByKey(const Node* node, const char* key) const;
     QString text(const char* key) const;
     void touch(Node* node);
     void setRowValue(Node* node, const QString& value);

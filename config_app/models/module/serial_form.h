@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "hub/hub_records.h"
+#include "hub/events/connection.h"
 
 // The serial page's settings as typed, and the request they give.
 struct SerialForm {

@@ -3,7 +3,7 @@
 #include "foundation/config_document.h"
 #include "foundation/hex_bytes.h"
 #include "foundation/messenger.h"
-#include "hub/hub_records.h"
+#include "hub/events/terminal.h"
 #include "hub/message_hub.h"
 #include "models/terminal/terminal_text.h"
 
@@ -47,9 +47,9 @@ bool CTerminalSender::SendHexText(const QString& data)
 
 bool CTerminalSender::write(const std::vector<uint8_t>& bytes)
 {
-    WriteRequest request { bytes.data(), static_cast<int>(bytes.size()) };
+    const WriteRequest request { bytes.data(), static_cast<int>(bytes.size()) };
     int ok = 0;
-    m_hub.Broadcast(MSG_WRITE_DATA, toArg(&request), toArg(&ok));
+    m_hub.Broadcast<MSG_WRITE_DATA>(request, ok);
     if (ok == 0) {
         m_messenger.ShowMessage(m_texts.GetText("tip_data_send_failed"), {}, MessageIcon::Warning);
         return false;

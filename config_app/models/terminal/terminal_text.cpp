@@ -3,8 +3,8 @@
 #include <QDateTime>
 
 #include "foundation/config_document.h"
+#include "foundation/device_types.h"
 #include "foundation/hex_bytes.h"
-#include "hub/hub_ids.h"
 
 QString FormatTrafficLine(const RwRecord& record, bool hexShow, const CConfigDocument& texts)
 {

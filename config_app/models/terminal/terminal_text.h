@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hub/hub_records.h"
+#include "hub/events/terminal.h"
 
 class CConfigDocument;
 

@@ -79,7 +79,7 @@ int CommCallbackThread::Run()
         m_queue.pop_front();
         lock.unlock();
         // Waits for the terminal; the producers are never held up by it.
-        m_hub.Send(WND_OUTPUT, MSG_RW_DATA, toArg(&record), 0);
+        m_hub.Send<MSG_RW_DATA>(WND_OUTPUT, record);
         lock.lock();
     }
     return 0;

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "foundation/thread.h"
-#include "hub/hub_records.h"
+#include "hub/events/terminal.h"
 
 class CMessageHub;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/config_document.h"
+#include "foundation/property_ids.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ const GroupRule kGroupRules[] = {
     { { 29, 30, 31 }, "prop_group_dozebee", nullptr },
 };
 
-constexpr int kLastKnownPropertyId = 53;
+// LoRa protocol types (option values of property 0) 256 to 258.
+constexpr int kFirstLoRaProtocol = 256;
+constexpr int kLastLoRaProtocol = 258;
 
 QString fieldText(const char* field, size_t capacity)
 {
@@ -68,7 +71,7 @@ QString GroupPath(int id, const CConfigDocument& texts)
             path += QStringLiteral("##") + texts.GetText(rule.inner);
         return path;
     }
-    return texts.GetText(id >= 0 && id <= kLastKnownPropertyId ? "prop_group_working" : "unknown");
+    return texts.GetText(id >= 0 && id <= PROP_LAST_KNOWN ? "prop_group_working" : "unknown");
 }
 
 PropItem BuildPropItem(const PropertyItem& record, const CConfigDocument& texts)
@@ -77,6 +80,7 @@ PropItem BuildPropItem(const PropertyItem& record, const CConfigDocument& texts)
     const QByteArray nameKey
         = QByteArray(record.name, static_cast<qsizetype>(strnlen(record.name, sizeof record.name)));
     item.id = record.id;
+    item.key = QString::fromUtf8(nameKey);
     item.name = texts.GetText(nameKey.constData());
     item.description = texts.GetText((nameKey + "_desc").constData());
     item.group = GroupPath(record.id, texts);
@@ -108,12 +112,12 @@ PropItem BuildPropItem(const PropertyItem& record, const CConfigDocument& texts)
         break;
     default: item.kind = PROP_KIND_TEXT; break;
     }
-    if (record.id == 3)
+    if (record.id == PROP_PASSWORD)
         item.value = QString(item.value.size(), QLatin1Char('*'));
     return item;
 }
 
-int WorkTypeFrom(const PropertyItem& record, int deviceKind)
+WorkType WorkTypeFrom(const PropertyItem& record, int deviceKind)
 {
     int v = 0;
     const int count = std::clamp(record.optionCount, 0, QVWL_MAX_OPTIONS);
@@ -123,9 +127,11 @@ int WorkTypeFrom(const PropertyItem& record, int deviceKind)
             break;
         }
     }
-    if (deviceKind == 1)
-        return v >= 1 && v <= 4 ? v : 0;
-    if (deviceKind == 2 || deviceKind == 3)
-        return v >= 256 && v <= 258 ? v - 256 + 5 : 0;
-    return 0;
+    if (deviceKind == DEV_KIND_ZIGBEE)
+        return v >= WORK_TYPE_SWIFTBEE && v <= WORK_TYPE_QORMESH ? static_cast<WorkType>(v) : WORK_TYPE_NONE;
+    if (deviceKind == DEV_KIND_LORA || deviceKind == DEV_KIND_TRM57X)
+        return v >= kFirstLoRaProtocol && v <= kLastLoRaProtocol
+            ? static_cast<WorkType>(v - kFirstLoRaProtocol + WORK_TYPE_LORA_256)
+            : WORK_TYPE_NONE;
+    return WORK_TYPE_NONE;
 }

@@ -3,7 +3,8 @@
 #include <QString>
 
 #include "RadioCore.h"
-#include "hub/hub_records.h"
+#include "foundation/device_types.h"
+#include "hub/events/module.h"
 
 class CConfigDocument;
 
@@ -19,4 +20,4 @@ QString GroupPath(int id, const CConfigDocument& texts);
 PropItem BuildPropItem(const PropertyItem& record, const CConfigDocument& texts);
 
 // Work type of the hub from property 0's record and the hub's device kind.
-int WorkTypeFrom(const PropertyItem& record, int deviceKind);
+WorkType WorkTypeFrom(const PropertyItem& record, int deviceKind);

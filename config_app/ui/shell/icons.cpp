@@ -1,5 +1,7 @@
 #include "ui/shell/icons.h"
 
+#include "ui/shell/icon_ids.h"
+
 #include <QApplication>
 #include <QStyle>
 
@@ -10,33 +12,33 @@ struct IconEntry {
     QStyle::StandardPixmap pixmap;
 };
 
-// Resource number -> standard icon.
+// Icon -> standard icon of the style.
 constexpr IconEntry kIcons[] = {
-    { 107, QStyle::SP_DriveNetIcon }, // connection page
-    { 108, QStyle::SP_FileDialogDetailedView }, // configuration page
-    { 127, QStyle::SP_MediaSeekForward }, // range test
-    { 131, QStyle::SP_DirLinkIcon }, // topology
-    { 121, QStyle::SP_TitleBarNormalButton }, // layout
-    { 130, QStyle::SP_FileDialogNewFolder }, // frame generator
-    { 132, QStyle::SP_FileDialogContentsView }, // frame interpreter
-    { 343, QStyle::SP_ArrowUp }, // collapse all
-    { 344, QStyle::SP_ArrowDown }, // expand all
-    { 345, QStyle::SP_BrowserReload }, // reset
-    { 346, QStyle::SP_DialogResetButton }, // factory settings
-    { 347, QStyle::SP_DialogSaveButton }, // save
-    { 348, QStyle::SP_ArrowUp }, // upgrade
-    { 350, QStyle::SP_BrowserReload }, // refresh ports
-    { 354, QStyle::SP_ComputerIcon }, // local module
-    { 355, QStyle::SP_DriveNetIcon }, // remote module
-    { 357, QStyle::SP_FileDialogDetailedView }, // configure button
-    { 362, QStyle::SP_FileDialogListView }, // network tools
-    { 363, QStyle::SP_DirLinkIcon }, // routes
-    { 365, QStyle::SP_TitleBarMenuButton }, // system button
-    { 101, QStyle::SP_TitleBarUnshadeButton }, // expand ribbon
-    { 102, QStyle::SP_TitleBarShadeButton }, // minimize ribbon
-    { 103, QStyle::SP_MessageBoxInformation }, // about
-    { 311, QStyle::SP_DesktopIcon }, // themes
-    { 104, QStyle::SP_FileDialogInfoView }, // languages
+    { ICON_PAGE_CONNECT, QStyle::SP_DriveNetIcon },
+    { ICON_PAGE_CONFIG, QStyle::SP_FileDialogDetailedView },
+    { ICON_PAGE_RANGE_TEST, QStyle::SP_MediaSeekForward },
+    { ICON_PAGE_TOPOLOGY, QStyle::SP_DirLinkIcon },
+    { ICON_LAYOUT, QStyle::SP_TitleBarNormalButton },
+    { ICON_FRAMES_GENERATOR, QStyle::SP_FileDialogNewFolder },
+    { ICON_FRAMES_INTERPRETER, QStyle::SP_FileDialogContentsView },
+    { ICON_COLLAPSE_ALL, QStyle::SP_ArrowUp },
+    { ICON_EXPAND_ALL, QStyle::SP_ArrowDown },
+    { ICON_RESET, QStyle::SP_BrowserReload },
+    { ICON_FACTORY, QStyle::SP_DialogResetButton },
+    { ICON_SAVE, QStyle::SP_DialogSaveButton },
+    { ICON_UPGRADE, QStyle::SP_ArrowUp },
+    { ICON_REFRESH_PORTS, QStyle::SP_BrowserReload },
+    { ICON_LOCAL_MODULE, QStyle::SP_ComputerIcon },
+    { ICON_REMOTE_MODULE, QStyle::SP_DriveNetIcon },
+    { ICON_CONFIGURE, QStyle::SP_FileDialogDetailedView },
+    { ICON_NETWORK_TOOL, QStyle::SP_FileDialogListView },
+    { ICON_ROUTES, QStyle::SP_DirLinkIcon },
+    { ICON_SYSTEM, QStyle::SP_TitleBarMenuButton },
+    { ICON_EXPAND_RIBBON, QStyle::SP_TitleBarUnshadeButton },
+    { ICON_MINIMIZE_RIBBON, QStyle::SP_TitleBarShadeButton },
+    { ICON_ABOUT, QStyle::SP_MessageBoxInformation },
+    { ICON_THEMES, QStyle::SP_DesktopIcon },
+    { ICON_LANGUAGES, QStyle::SP_FileDialogInfoView },
 };
 
 } // namespace

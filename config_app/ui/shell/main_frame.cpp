@@ -13,6 +13,8 @@
 
 #include "foundation/messenger.h"
 #include "foundation/theme_store.h"
+#include "hub/events/connection.h"
+#include "hub/events/module.h"
 #include "hub/message_hub.h"
 #include "ui/shell/about_dlg.h"
 #include "ui/shell/main_view.h"
@@ -61,7 +63,7 @@ bool CMainFrame::Create(IAppShell& app)
     m_ui->hub.RegisterWindow(WND_MAIN, this);
     m_ui->messenger.SetMainWindow(this);
     setWindowTitle(m_ui->text("app_name"));
-    m_ui->hub.Broadcast(MSG_LOAD_SIMULATED, 0, 0);
+    m_ui->hub.Broadcast<MSG_LOAD_SIMULATED>();
     show();
     return true;
 }
@@ -109,7 +111,7 @@ void CMainFrame::createRibbon()
     fillThemeMenu();
     fillLanguageMenu();
     for (int command : { CMD_FRAMES_GENERATOR, CMD_FRAMES_INTERPRETER })
-        m_ribbon->Action(command)->setEnabled(m_tools.Has(command));
+        m_ui->ApplyTool(command, m_ribbon->Action(command));
 }
 
 void CMainFrame::createPanes()
@@ -288,10 +290,10 @@ QString CMainFrame::CountersText() const
     return m_counters->text();
 }
 
-void CMainFrame::OnHubEvent(int eventId, EventArg arg1, EventArg)
+void CMainFrame::OnHubEvent(const HubEvent& event)
 {
-    if (eventId == MSG_STATUS_TEXT)
-        m_status->setText(*argPtr<QString>(arg1));
+    if (const auto* status = event.As<MSG_STATUS_TEXT>())
+        m_status->setText(status->arg1);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

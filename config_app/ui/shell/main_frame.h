@@ -33,7 +33,7 @@ public:
     ~CMainFrame() override;
 
     bool Create(IAppShell& app) override;
-    void OnHubEvent(int eventId, EventArg arg1, EventArg arg2) override;
+    void OnHubEvent(const HubEvent& event) override;
     void OnCommand(int command);
 
     int CurrentPageCommand() const { return m_pageCommand; }

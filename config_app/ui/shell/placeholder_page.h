@@ -12,5 +12,5 @@ class CPlaceholderPage : public QWidget, public IHubWindow {
 public:
     CPlaceholderPage(const QString& title, QWidget* parent = nullptr);
 
-    void OnHubEvent(int, EventArg, EventArg) override { }
+    void OnHubEvent(const HubEvent&) override { }
 };

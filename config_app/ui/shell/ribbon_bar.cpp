@@ -11,15 +11,15 @@
 #include <QVBoxLayout>
 
 #include "models/shell/frame_commands.h"
+#include "ui/shell/icon_ids.h"
 #include "ui/shell/icons.h"
 #include "ui/shell/ui_context.h"
 
 namespace {
 
 constexpr int kLargeIcon = 32;
-constexpr int kSystemIcon = 365;
-constexpr int kThemePopup = 311;
-constexpr int kLanguagePopup = 104;
+constexpr int kThemePopup = ICON_THEMES;
+constexpr int kLanguagePopup = ICON_LANGUAGES;
 constexpr int kRibbonTab = 105;
 
 } // namespace
@@ -56,7 +56,7 @@ QWidget* CRibbonBar::buildTabRow()
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto* system = new QToolButton(row);
-    system->setIcon(AppIcon(kSystemIcon));
+    system->setIcon(AppIcon(ICON_SYSTEM));
     system->setPopupMode(QToolButton::InstantPopup);
     auto* systemMenu = new QMenu(system);
     m_exit = systemMenu->addAction(m_ui.text("toolbar_exit"));

@@ -11,3 +11,13 @@ int CUiContext::RunLogin(QWidget* parent)
 {
     return tools.RunLogin(*this, parent);
 }
+
+void CUiContext::ApplyTool(int command, QAction* action, bool allowed)
+{
+    tools.Apply(command, action, text("tip_tool_not_built"), allowed);
+}
+
+void CUiContext::ApplyTool(int command, QWidget* button, bool allowed)
+{
+    tools.Apply(command, button, text("tip_tool_not_built"), allowed);
+}

@@ -9,6 +9,7 @@
 class CMessageHub;
 class CMessenger;
 class CToolRegistry;
+class QAction;
 class QWidget;
 
 // What pages and panes tell the main frame without knowing it.
@@ -35,4 +36,8 @@ struct CUiContext {
     bool OpenTool(int command, QWidget* parent, const QVariantMap& args = {});
     // Runs the login dialog; 1 when the login succeeded, 0 without one.
     int RunLogin(QWidget* parent);
+    // A tool's button: enabled when the tool is built and `allowed`, else disabled
+    // with a tooltip saying the tool is not built yet.
+    void ApplyTool(int command, QAction* action, bool allowed = true);
+    void ApplyTool(int command, QWidget* button, bool allowed = true);
 };

@@ -12,7 +12,7 @@
 #include <climits>
 #include <cmath>
 
-#include "hub/hub_records.h"
+#include "hub/events/module.h"
 #include "models/module/property_grid_model.h"
 
 namespace {

@@ -35,20 +35,27 @@ protected:
     void SetUp() override { ASSERT_TRUE(doc.Load(BinPath("config.xml"))); }
 };
 
-TEST_F(ShippedTexts, OfferEnglishAndChineseForEveryEntry)
+// Every file of the chain, one per feature, each defining its own keys: a key
+// defined twice would show the first file's text whatever the second one says.
+TEST_F(ShippedTexts, OfferEnglishAndChineseForEveryEntryAndDefineEachKeyOnce)
 {
     EXPECT_EQ(doc.GetLanguageList(), (std::vector<std::string> { "en", "zh" }));
-    for (const char* file : { "lang_ui.xml", "lang_props.xml" }) {
+    std::set<std::string> seen;
+    std::vector<std::string> files;
+    for (std::string file = "lang_ui.xml"; !file.empty();) {
+        files.push_back(file);
         pugi::xml_document xml;
         ASSERT_TRUE(xml.load_file(BinPath(file).c_str())) << file;
-        std::set<std::string> seen;
         for (auto entry : xml.document_element().children("item")) {
             const std::string key = entry.child("from").text().get();
-            EXPECT_TRUE(seen.insert(key).second) << "duplicate " << key;
+            EXPECT_TRUE(seen.insert(key).second) << file << " defines " << key << " again";
             EXPECT_STRNE(entry.child("to").child("en").text().get(), "") << key;
             EXPECT_STRNE(entry.child("to").child("zh").text().get(), "") << key;
         }
+        file = xml.document_element().attribute("include").value();
+        ASSERT_LT(files.size(), 20u) << "the chain does not end";
     }
+    EXPECT_GE(files.size(), 9u);
 }
 
 // Keys the code uses: arguments of GetText/text and key-shaped literals of the
@@ -279,7 +286,8 @@ TEST_F(LanguageMenu, StartUpInstallsControllersAndReadsTheThemeBeforeTheFrame)
 
 // Includes point only down: foundation, hub, services, controllers, models, ui, app.
 // Inside a layer, a feature folder (a controller, a model area, a page, pane or tool)
-// reaches no other feature folder, so features grow side by side.
+// and the shared parts (ui/shell, ui/widgets, controllers/common) reach no other
+// feature folder, so features grow side by side.
 int LayerRank(const QString& layer)
 {
     static const QStringList kLayers = { "foundation", "hub", "services", "controllers", "models", "ui", "app" };
@@ -323,13 +331,12 @@ TEST(Layers, IncludesPointOnlyDown)
                 continue; // a library header, the version header, a system header
             ++checked;
             EXPECT_LE(toRank, fromRank) << file.toStdString() << " includes " << to.join('/').toStdString();
-            const QString fromFeature = FeatureFolder(from);
+            // The files at a layer's top compose its features (the device controller lists
+            // the feature controllers); every other file reaches only its own feature.
+            const bool composes = from.size() == 2;
             const QString toFeature = FeatureFolder(to);
-            if (toRank == fromRank && !toFeature.isEmpty()) {
-                EXPECT_EQ(toFeature, fromFeature) << file.toStdString() << " includes " << to.join('/').toStdString();
-            }
-            if (from[0] == "ui" && QStringList { "shell", "widgets" }.contains(from[1])) {
-                EXPECT_TRUE(toFeature.isEmpty() || to[0] != "ui")
+            if (toRank == fromRank && !toFeature.isEmpty() && !composes) {
+                EXPECT_EQ(toFeature, FeatureFolder(from))
                     << file.toStdString() << " includes " << to.join('/').toStdString();
             }
         }

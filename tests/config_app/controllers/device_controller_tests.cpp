@@ -7,11 +7,14 @@
 #include <functional>
 #include <thread>
 
-#include "controllers/device/device_controller.h"
+#include <QTemporaryDir>
+
+#include "controllers/device_controller.h"
 #include "fake_radio_core.h"
 #include "foundation/config_document.h"
 #include "hub/message_hub.h"
 #include "test_windows.h"
+#include "ui_test_support.h"
 
 namespace {
 
@@ -20,7 +23,7 @@ using Calls = std::vector<std::string>;
 // A hub with the device controller over a fake RadioCore and recording windows.
 // The language document is empty, so every text is its key.
 class DeviceControllerTest : public ::testing::Test {
-protected:
+public:
     CConfigDocument texts;
     FakeRadioCore api;
     CapturingSink sink;
@@ -41,9 +44,9 @@ protected:
             { WND_RANGE_TEST, &rangeWnd }, { WND_TOPOLOGY, &topologyWnd } };
         for (auto [id, window] : windows)
             hub.RegisterWindow(id, window);
-        configWnd.onEvent = [this](int id, EventArg arg1, EventArg) {
-            if (id == MSG_LOGIN_REQUIRED)
-                *argPtr<int>(arg1) = loginAnswer;
+        configWnd.onEvent = [this](const HubEvent& event) {
+            if (const auto* login = event.As<MSG_LOGIN_REQUIRED>())
+                login->arg1 = loginAnswer;
         };
         api.props[1] = {
             MakeRecord(0, "DevType", QVWL_KIND_OPTION, "QorMesh",
@@ -58,18 +61,16 @@ protected:
         };
     }
 
-    void Broadcast(int id, EventArg arg1 = 0, EventArg arg2 = 0) { hub.Broadcast(id, arg1, arg2); }
-
     // Opens a serial link to a module of `kind` and loads it.
-    void ConnectModule(int kind = DEV_KIND_ZIGBEE)
+    void ConnectModule(DeviceKind kind = DEV_KIND_ZIGBEE)
     {
         hub.SetDeviceKind(kind);
         SerialRequest serial;
         serial.portName = QStringLiteral("/dev/ttyX");
-        Broadcast(MSG_OPEN_COM, toArg(&serial));
+        hub.Broadcast<MSG_OPEN_COM>(serial);
         int ok = 0;
         QString text;
-        Broadcast(MSG_CONNECT_LOCAL, toArg(&ok), toArg(&text));
+        hub.Broadcast<MSG_CONNECT_LOCAL>(ok, text);
         ASSERT_EQ(ok, 1) << text.toStdString();
         api.ClearCalls();
         sink.Clear();
@@ -85,12 +86,27 @@ protected:
         return out;
     }
 
-    PropItem& Item(int id)
+    // The loaded rows, as the configuration view gets them.
+    std::vector<PropItem> Rows() const { return controller->Session().Lists()->items; }
+    static PropItem& In(std::vector<PropItem>& rows, int id)
     {
-        for (auto& item : controller->Items())
+        for (auto& item : rows)
             if (item.id == id)
                 return item;
         throw std::runtime_error("no item");
+    }
+    PropItem Item(int id) const
+    {
+        auto rows = Rows();
+        return In(rows, id);
+    }
+    // Saves the rows as loaded, after `edit` changed some of them in the grid.
+    void Save(const std::function<void(std::vector<PropItem>&)>& edit = {})
+    {
+        std::vector<PropItem> rows = Rows();
+        if (edit)
+            edit(rows);
+        hub.Broadcast<MSG_SAVE_CONFIG>(rows);
     }
 
     std::string WrittenValue(int id) const
@@ -108,7 +124,7 @@ TEST_F(DeviceControllerTest, OpenComConnectsRegistersTrafficAndAnnouncesTheLocal
 {
     hub.SetDeviceKind(DEV_KIND_ZIGBEE);
     SerialRequest serial { QStringLiteral("/dev/ttyX"), 115200, 8, 2, 2, 800, 20 };
-    Broadcast(MSG_OPEN_COM, toArg(&serial));
+    hub.Broadcast<MSG_OPEN_COM>(serial);
 
     EXPECT_EQ(api.lastConnect.type, QVWL_LINK_SERIAL);
     EXPECT_EQ(QString::fromStdU16String(api.lastConnect.serial.portName), QStringLiteral("/dev/ttyX"));
@@ -122,7 +138,7 @@ TEST_F(DeviceControllerTest, OpenComConnectsRegistersTrafficAndAnnouncesTheLocal
     const auto added = deviceWnd.EventsOf(MSG_DEVICE_ADDED);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].info.handle, 1);
-    EXPECT_EQ(added[0].info.role, QStringLiteral("dev_local"));
+    EXPECT_EQ(added[0].info.role, DeviceRole::Local);
     EXPECT_EQ(added[0].info.workType, QStringLiteral("tip_dbclick"));
     EXPECT_FALSE(api.Called("LoadInfo"));
 }
@@ -139,7 +155,7 @@ TEST_P(PortNames, StatusShowsThePortAsTyped)
 {
     hub.SetDeviceKind(DEV_KIND_LORA);
     SerialRequest serial { QString::fromUtf8(GetParam().port), 9600 };
-    Broadcast(MSG_OPEN_COM, toArg(&serial));
+    hub.Broadcast<MSG_OPEN_COM>(serial);
     ASSERT_FALSE(mainWnd.EventsOf(MSG_STATUS_TEXT).empty());
     EXPECT_EQ(mainWnd.EventsOf(MSG_STATUS_TEXT).back().text.toStdString(), GetParam().status);
 }
@@ -155,7 +171,7 @@ TEST_F(DeviceControllerTest, NetFailureNamesTheAddressAsGiven)
     api.results["ConnectDev"] = 0;
     NetConnectParams params { 1, QStringLiteral("gw%2"), 4196, {}, 0, 3000 };
     QString error;
-    Broadcast(MSG_CONNECT_NET, toArg(&params), toArg(&error));
+    hub.Broadcast<MSG_CONNECT_NET>(params, error);
     EXPECT_EQ(error, QStringLiteral(" gw%2:4196 tip_comm_fail"));
 }
 
@@ -163,7 +179,7 @@ TEST_F(DeviceControllerTest, OpenComFailureBroadcastsAnEmptyClosedStatus)
 {
     api.results["ConnectDev"] = 0;
     SerialRequest serial { QStringLiteral("/dev/none") };
-    Broadcast(MSG_OPEN_COM, toArg(&serial));
+    hub.Broadcast<MSG_OPEN_COM>(serial);
     const auto status = connectWnd.EventsOf(MSG_STATUS_TEXT);
     ASSERT_EQ(status.size(), 1u);
     EXPECT_TRUE(status[0].text.isEmpty());
@@ -175,15 +191,15 @@ TEST_F(DeviceControllerTest, ConnectLocalLoadsTheModuleAndInformsEveryView)
 {
     hub.SetDeviceKind(DEV_KIND_ZIGBEE);
     SerialRequest serial { QStringLiteral("/dev/ttyX") };
-    Broadcast(MSG_OPEN_COM, toArg(&serial));
+    hub.Broadcast<MSG_OPEN_COM>(serial);
     int ok = 0;
     QString text;
-    Broadcast(MSG_CONNECT_LOCAL, toArg(&ok), toArg(&text));
+    hub.Broadcast<MSG_CONNECT_LOCAL>(ok, text);
 
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(text, QStringLiteral("tip_dev_conn_ok QorMesh"));
     EXPECT_EQ(hub.GetWorkType(), WORK_TYPE_QORMESH);
-    EXPECT_EQ(controller->CurrentHandle(), 1);
+    EXPECT_EQ(controller->Session().Handle(), 1);
     const auto added = deviceWnd.EventsOf(MSG_DEVICE_ADDED);
     ASSERT_EQ(added.size(), 2u);
     EXPECT_EQ(added[1].info.address, QStringLiteral("0x0001"));
@@ -202,11 +218,11 @@ TEST_F(DeviceControllerTest, ConnectLocalFailureReportsTheErrorWithoutLoading)
     api.lastError = QVWL_ERR_COMMUNICATION;
     int ok = 1;
     QString text;
-    Broadcast(MSG_CONNECT_LOCAL, toArg(&ok), toArg(&text));
+    hub.Broadcast<MSG_CONNECT_LOCAL>(ok, text);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(text, QStringLiteral("tip_dev_conn_fail err_communication_error"));
     EXPECT_TRUE(configWnd.EventsOf(MSG_DEVICE_LOADED).empty());
-    EXPECT_EQ(controller->CurrentHandle(), -1);
+    EXPECT_EQ(controller->Session().Handle(), -1);
 }
 
 struct NetCase {
@@ -229,7 +245,7 @@ TEST_P(ConnectNet, RetriesAsTheLinkTypeRequires)
     api.lastError = QVWL_ERR_COMMUNICATION;
     NetConnectParams params { c.tcp, QStringLiteral("127.0.0.1"), 4196, QStringLiteral("127.0.0.1"), 0, 3000 };
     QString error;
-    hub.Send(CTRL_DEVICE, MSG_CONNECT_NET, toArg(&params), toArg(&error));
+    hub.Send<MSG_CONNECT_NET>(CTRL_DEVICE, params, error);
     EXPECT_EQ(api.CountOf("ConnectDev"), c.connectCalls);
     EXPECT_EQ(api.CountOf("LoadInfo"), c.loadCalls);
     EXPECT_EQ(error.toStdString(), c.error);
@@ -254,19 +270,19 @@ TEST_F(DeviceControllerTest, CloseComDisconnectsForgetsRemotesAndResetsTheWorkTy
 {
     ConnectModule();
     SerialRequest serial { QStringLiteral("/dev/ttyX") };
-    Broadcast(MSG_CLOSE_COM, toArg(&serial));
+    hub.Broadcast<MSG_CLOSE_COM>(serial);
     EXPECT_EQ(api.Calls(), (Calls { "DisConnectDev()", "DeleteAllRemoteDev()" }));
     EXPECT_EQ(configWnd.EventsOf(MSG_DISCONNECTED).size(), 1u);
     EXPECT_EQ(mainWnd.EventsOf(MSG_STATUS_TEXT).back().text, QStringLiteral(" /dev/ttyX closed"));
     EXPECT_EQ(mainWnd.EventsOf(MSG_STATUS_TEXT).back().arg2, 0);
     EXPECT_EQ(hub.GetWorkType(), WORK_TYPE_NONE);
-    EXPECT_EQ(controller->CurrentHandle(), -1);
+    EXPECT_EQ(controller->Session().Handle(), -1);
 }
 
 TEST_F(DeviceControllerTest, NetDisconnectAlsoReportsTheGatewayStatus)
 {
     ConnectModule();
-    Broadcast(MSG_NET_DISCONNECT);
+    hub.Broadcast<MSG_NET_DISCONNECT>();
     EXPECT_TRUE(api.Called("DisConnectDev"));
     EXPECT_EQ(mainWnd.EventsOf(MSG_STATUS_TEXT).back().text, QStringLiteral(" ethernet_dev, disconnected"));
 }
@@ -275,14 +291,14 @@ TEST_F(DeviceControllerTest, LoadSimulatedShowsTheOfflineSetOfTheKindInTheConfig
 {
     api.props[12] = { MakeRecord(0, "DevType", QVWL_KIND_OPTION, "LoRa-A", { { "LoRa-A", 257 } }) };
     hub.SetDeviceKind(DEV_KIND_LORA);
-    Broadcast(MSG_LOAD_SIMULATED);
+    hub.Broadcast<MSG_LOAD_SIMULATED>();
     const auto loaded = configWnd.EventsOf(MSG_DEVICE_LOADED);
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].info.workType, QStringLiteral("LoRa"));
     EXPECT_EQ(loaded[0].info.handle, 0);
     EXPECT_EQ(loaded[0].items.size(), 1u);
     EXPECT_TRUE(rangeWnd.EventsOf(MSG_DEVICE_LOADED).empty());
-    EXPECT_EQ(controller->CurrentHandle(), 12);
+    EXPECT_EQ(controller->Session().Handle(), 12);
     EXPECT_EQ(hub.GetWorkType(), WORK_TYPE_NONE); // the offline set does not set it
 }
 
@@ -292,7 +308,7 @@ TEST_F(DeviceControllerTest, LoadDeviceRetriesOnceThenWarnsAndStillRefreshes)
     api.results["LoadInfo"] = 0;
     DeviceInfo info;
     info.handle = 1;
-    Broadcast(MSG_LOAD_DEVICE, toArg(&info));
+    hub.Broadcast<MSG_LOAD_DEVICE>(info);
     EXPECT_EQ(api.CountOf("LoadInfo"), 2);
     EXPECT_EQ(BoxTexts(), (std::vector<QString> { QStringLiteral("tip_dev_get_prop_fail") }));
     EXPECT_EQ(sink.Boxes()[0].icon, MessageIcon::Warning);
@@ -305,10 +321,10 @@ TEST_F(DeviceControllerTest, UnreadablePropertyIndexIsSkippedKeepingListsAligned
     api.results["GetPropertyByIndex:2"] = 0; // the password
     ConnectModule();
     std::vector<int> ids;
-    for (const auto& item : controller->Items())
+    for (const auto& item : Rows())
         ids.push_back(item.id);
     EXPECT_EQ(ids, (std::vector<int> { 0, 1, 6, 7, 8, 12 }));
-    Broadcast(MSG_SAVE_CONFIG);
+    Save();
     EXPECT_EQ(WrittenValue(12), "3"); // raw record 5 still belongs to item 5
 }
 
@@ -333,7 +349,7 @@ TEST_F(DeviceControllerTest, GridRowsFollowTheRecordKinds)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
-        const PropItem& item = Item(row.id);
+        const PropItem item = Item(row.id);
         EXPECT_EQ(item.kind, row.kind);
         EXPECT_EQ(item.value.toStdString(), row.value);
         EXPECT_EQ(item.min, row.min);
@@ -351,11 +367,14 @@ TEST_F(DeviceControllerTest, GridRowsFollowTheRecordKinds)
 
 TEST_F(DeviceControllerTest, SaveWritesEditableRowsSkipsUnchangedPasswordAndReloads)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteLanguage(dir, { { QStringLiteral("DozeBee"), QStringLiteral("Doze (translated)") } }));
+    texts.Load(dir.filePath(QStringLiteral("config.xml")).toStdString());
     ConnectModule();
-    Item(0).options[1].caption = QStringLiteral("Doze (translated)");
-    Item(0).value = QStringLiteral("Doze (translated)");
-    Item(12).value = QStringLiteral("5");
-    Broadcast(MSG_SAVE_CONFIG);
+    Save([](std::vector<PropItem>& rows) {
+        In(rows, 0).value = QStringLiteral("Doze (translated)");
+        In(rows, 12).value = QStringLiteral("5");
+    });
     EXPECT_EQ(api.CountOf("SetProperty"), 5); // not the read-only version nor the password
     EXPECT_EQ(WrittenValue(0), "DozeBee"); // the caption goes back to RadioCore's text
     EXPECT_EQ(WrittenValue(12), "5");
@@ -368,7 +387,7 @@ TEST_F(DeviceControllerTest, SaveWritesEditableRowsSkipsUnchangedPasswordAndRelo
 
 struct PasswordCase {
     const char* name;
-    int deviceKind;
+    DeviceKind deviceKind;
     const char* typed;
     int protection;
     const char* written; // "<not written>" or the value; nullptr: save refused
@@ -383,8 +402,7 @@ TEST_P(SavePassword, FollowsThePasswordRules)
         api.props[3] = api.props[1];
     ConnectModule(c.deviceKind);
     api.passwordEnabled = c.protection;
-    Item(3).value = QString::fromUtf8(c.typed);
-    Broadcast(MSG_SAVE_CONFIG);
+    Save([&](std::vector<PropItem>& rows) { In(rows, 3).value = QString::fromUtf8(c.typed); });
     if (c.written == nullptr) {
         EXPECT_EQ(BoxTexts(), (std::vector<QString> { QStringLiteral("tip_password_input_error\r\n") }));
         EXPECT_EQ(sink.Boxes()[0].icon, MessageIcon::Error);
@@ -410,7 +428,7 @@ TEST_F(DeviceControllerTest, SaveNamesThePropertiesThatWereNotWritten)
     ConnectModule();
     api.setPropertyResults[12] = 0;
     api.setPropertyResults[7] = 0;
-    Broadcast(MSG_SAVE_CONFIG);
+    Save();
     ASSERT_EQ(sink.Boxes().size(), 1u);
     EXPECT_EQ(sink.Boxes()[0].text, QStringLiteral("tip_prop_save_partial\r\nPanId, PowerLevel"));
     EXPECT_EQ(sink.Boxes()[0].icon, MessageIcon::Warning);
@@ -421,16 +439,27 @@ TEST_F(DeviceControllerTest, SaveFailureShowsTheTipAndTheLibraryError)
     ConnectModule();
     api.results["SubmitInfo"] = 0;
     api.lastError = QVWL_ERR_XML_PARSE;
-    Broadcast(MSG_SAVE_CONFIG);
+    Save();
     EXPECT_EQ(BoxTexts(), (std::vector<QString> { QStringLiteral("tip_prop_save_fail\r\nerr_xml_parse_fail") }));
     EXPECT_FALSE(api.Called("LoadInfo"));
+}
+
+TEST_F(DeviceControllerTest, RowsOfAnotherModuleAreNotSaved)
+{
+    ConnectModule();
+    Save([](std::vector<PropItem>& rows) { rows.erase(rows.begin()); });
+    Save([](std::vector<PropItem>& rows) { std::swap(rows[0].id, rows[1].id); });
+    EXPECT_FALSE(api.Called("SetProperty"));
+    EXPECT_FALSE(api.Called("SubmitInfo"));
+    EXPECT_TRUE(sink.Boxes().empty());
 }
 
 TEST_F(DeviceControllerTest, LongValuesAreCutOnACharacterBoundary)
 {
     ConnectModule();
-    Item(12).value = QString(100, QChar(0x00E9)); // 200 bytes of two-byte characters
-    Broadcast(MSG_SAVE_CONFIG);
+    Save([](std::vector<PropItem>& rows) {
+        In(rows, 12).value = QString(100, QChar(0x00E9)); // 200 bytes of two-byte characters
+    });
     const std::string written = WrittenValue(12);
     EXPECT_EQ(written.size(), 126u);
     EXPECT_EQ(QString::fromStdString(written), QString(63, QChar(0x00E9)));
@@ -441,40 +470,48 @@ TEST_F(DeviceControllerTest, SetNetworkWritesNetworkIdAndTheMatchingChannelOptio
     ConnectModule();
     QString network = QStringLiteral("0x2222");
     QString channel = QStringLiteral("11");
-    Broadcast(MSG_SET_NETWORK, toArg(&network), toArg(&channel));
+    hub.Broadcast<MSG_SET_NETWORK>(network, channel);
     EXPECT_EQ(api.CountOf("SetProperty"), 2);
     EXPECT_EQ(WrittenValue(7), "0x2222");
     EXPECT_EQ(WrittenValue(6), "Channel-11(2405MHz)");
     EXPECT_EQ(sink.Boxes().at(0).icon, MessageIcon::Warning);
     api.ClearCalls();
     channel = QStringLiteral("20"); // no such option: the channel is left alone
-    Broadcast(MSG_SET_NETWORK, toArg(&network), toArg(&channel));
+    hub.Broadcast<MSG_SET_NETWORK>(network, channel);
     EXPECT_EQ(api.CountOf("SetProperty"), 1);
 }
 
 // ---- Login -----------------------------------------------------------------------------
 
+// Raises one event the way its window does.
+using Raiser = std::function<void(DeviceControllerTest&)>;
+
+template <int Id> Raiser Raise()
+{
+    return [](DeviceControllerTest& test) { test.hub.Broadcast<Id>(); };
+}
+
+// With a copy of `request` and, when the event has one, a fresh out value.
+template <int Id, class Request> Raiser RaiseWith(Request request)
+{
+    return [request](DeviceControllerTest& test) mutable {
+        if constexpr (kCarriesArg2<Id>) {
+            std::remove_cv_t<EventArg2<Id>> out {};
+            test.hub.Broadcast<Id>(request, out);
+        } else {
+            test.hub.Broadcast<Id>(request);
+        }
+    };
+}
+
+const Raiser kSave = [](DeviceControllerTest& test) { test.hub.Broadcast<MSG_SAVE_CONFIG>(test.Rows()); };
+
 struct LoginCase {
     const char* name;
-    int event;
-    std::function<void(DeviceControllerTest&, std::function<void(EventArg, EventArg)>)> raise;
+    Raiser raise;
     const char* guardedCall;
     bool asks;
 };
-
-void Raise0(DeviceControllerTest&, std::function<void(EventArg, EventArg)> send)
-{
-    send(0, 0);
-}
-
-template <class Request>
-std::function<void(DeviceControllerTest&, std::function<void(EventArg, EventArg)>)> RaiseWith(Request request)
-{
-    return [request](DeviceControllerTest&, std::function<void(EventArg, EventArg)> send) mutable {
-        int ok = -1;
-        send(toArg(&request), toArg(&ok));
-    };
-}
 
 class LoginRequired : public DeviceControllerTest, public ::testing::WithParamInterface<LoginCase> { };
 
@@ -484,8 +521,7 @@ TEST_P(LoginRequired, AsksForLoginAndStopsSilentlyWhenCancelled)
     ConnectModule();
     api.passwordEnabled = 1;
     api.logined = 0;
-    auto send = [&](EventArg a1, EventArg a2) { hub.Broadcast(c.event, a1, a2); };
-    c.raise(*this, send);
+    c.raise(*this);
     EXPECT_EQ(configWnd.EventsOf(MSG_LOGIN_REQUIRED).size(), c.asks ? 1u : 0u);
     EXPECT_EQ(api.Called(c.guardedCall), !c.asks);
     if (c.asks) {
@@ -493,7 +529,7 @@ TEST_P(LoginRequired, AsksForLoginAndStopsSilentlyWhenCancelled)
     }
     // Logged in through the dialog: the operation goes ahead.
     loginAnswer = 1;
-    c.raise(*this, send);
+    c.raise(*this);
     EXPECT_TRUE(api.Called(c.guardedCall));
 }
 
@@ -506,27 +542,27 @@ RouteTableRequest RouteSet()
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoginRequired,
-    ::testing::Values(LoginCase { "Save", MSG_SAVE_CONFIG, Raise0, "SubmitInfo", true },
-        LoginCase { "Reset", MSG_RESET_DEVICE, Raise0, "ResetDev", true },
-        LoginCase { "Restore", MSG_RESTORE_DEFAULT, Raise0, "ResetToDefault", true },
+    ::testing::Values(LoginCase { "Save", kSave, "SubmitInfo", true },
+        LoginCase { "Reset", Raise<MSG_RESET_DEVICE>(), "ResetDev", true },
+        LoginCase { "Restore", Raise<MSG_RESTORE_DEFAULT>(), "ResetToDefault", true },
         LoginCase {
-            "Upgrade", MSG_UPGRADE, RaiseWith(FileRequest { nullptr, QStringLiteral("fw.bin") }), "UpgradeDev", true },
-        LoginCase { "RestoreBackup", MSG_RESTORE_BACKUP, RaiseWith(FileRequest { nullptr, QStringLiteral("b.bin") }),
+            "Upgrade", RaiseWith<MSG_UPGRADE>(FileRequest { nullptr, QStringLiteral("fw.bin") }), "UpgradeDev", true },
+        LoginCase { "RestoreBackup", RaiseWith<MSG_RESTORE_BACKUP>(FileRequest { nullptr, QStringLiteral("b.bin") }),
             "RestoreDev", true },
-        LoginCase { "SetRoute", MSG_SET_ROUTE, RaiseWith(RouteSet()), "SetRouteTable", true },
+        LoginCase { "SetRoute", RaiseWith<MSG_SET_ROUTE>(RouteSet()), "SetRouteTable", true },
         LoginCase {
-            "BlacklistAdd", MSG_ALTER_BLACKLIST, RaiseWith(BlacklistRequest { 0, 0, 1 }), "AlterBlacklist", true },
-        LoginCase { "WhitelistGet", MSG_ALTER_WHITELIST, RaiseWith(WhitelistRequest {}), "AlterWhitelist", true },
+            "BlacklistAdd", RaiseWith<MSG_ALTER_BLACKLIST>(BlacklistRequest { 0, 0, 1 }), "AlterBlacklist", true },
+        LoginCase { "WhitelistGet", RaiseWith<MSG_ALTER_WHITELIST>(WhitelistRequest {}), "AlterWhitelist", true },
         LoginCase {
-            "WhitelistSwitch", MSG_WHITELIST_ENABLE, RaiseWith(WhitelistRequest {}), "SetWhitelistEnable", true },
-        LoginCase { "KeyWrite", MSG_SECRET_KEY, RaiseWith(SecretKeyRequest { true }), "SetDeviceSecretKey", true },
-        LoginCase { "AdHocWrite", MSG_ADHOC_NETWORK, RaiseWith(AdHocRequest { true }), "SetAdHocNetwork", true },
+            "WhitelistSwitch", RaiseWith<MSG_WHITELIST_ENABLE>(WhitelistRequest {}), "SetWhitelistEnable", true },
+        LoginCase { "KeyWrite", RaiseWith<MSG_SECRET_KEY>(SecretKeyRequest { true }), "SetDeviceSecretKey", true },
+        LoginCase { "AdHocWrite", RaiseWith<MSG_ADHOC_NETWORK>(AdHocRequest { true }), "SetAdHocNetwork", true },
         LoginCase {
-            "SendHeadWrite", MSG_SEND_WITH_DEST, RaiseWith(FlagRequest { true, 1 }), "SetSendWithDestAddr", true },
-        LoginCase { "BlacklistGetNeverAsks", MSG_ALTER_BLACKLIST, RaiseWith(BlacklistRequest { 0, 0, 0 }),
+            "SendHeadWrite", RaiseWith<MSG_SEND_WITH_DEST>(FlagRequest { true, 1 }), "SetSendWithDestAddr", true },
+        LoginCase { "BlacklistGetNeverAsks", RaiseWith<MSG_ALTER_BLACKLIST>(BlacklistRequest { 0, 0, 0 }),
             "AlterBlacklist", false },
-        LoginCase { "GroupsNeverAsk", MSG_ALTER_GROUP, RaiseWith(GroupRequest { 1, 5 }), "AlterDeviceGroup", false },
-        LoginCase { "BackupNeverAsks", MSG_BACKUP, RaiseWith(FileRequest { nullptr, QStringLiteral("b") }), "BackupDev",
+        LoginCase { "GroupsNeverAsk", RaiseWith<MSG_ALTER_GROUP>(GroupRequest { 1, 5 }), "AlterDeviceGroup", false },
+        LoginCase { "BackupNeverAsks", RaiseWith<MSG_BACKUP>(FileRequest { nullptr, QStringLiteral("b") }), "BackupDev",
             false }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -537,10 +573,10 @@ TEST_F(DeviceControllerTest, CancelledLoginSetsOkToZeroExceptForThePasswordSetti
     api.logined = 0;
     FlagRequest request { true, 1 };
     int ok = -1;
-    Broadcast(MSG_RECV_WITH_SRC, toArg(&request), toArg(&ok));
+    hub.Broadcast<MSG_RECV_WITH_SRC>(request, ok);
     EXPECT_EQ(ok, 0);
     ok = -1;
-    Broadcast(MSG_PASSWORD_ENABLE, toArg(&request), toArg(&ok));
+    hub.Broadcast<MSG_PASSWORD_ENABLE>(request, ok);
     EXPECT_EQ(ok, -1);
 }
 
@@ -549,16 +585,21 @@ TEST_F(DeviceControllerTest, LoginPassesThePasswordText)
     ConnectModule();
     QString password = QStringLiteral("secret");
     int ok = 0;
-    Broadcast(MSG_LOGIN, toArg(&password), toArg(&ok));
+    hub.Broadcast<MSG_LOGIN>(password, ok);
     EXPECT_EQ(ok, 1);
     EXPECT_TRUE(api.Called("Login(secret)"));
 }
 
 // ---- Flag settings -----------------------------------------------------------------------
 
+template <int Id> void SendFlag(CMessageHub& hub, FlagRequest& request, int& ok)
+{
+    hub.Broadcast<Id>(request, ok);
+}
+
 struct FlagCase {
     const char* name;
-    int event;
+    void (*send)(CMessageHub&, FlagRequest&, int&);
     bool write;
     const char* call;
     const char* okText;
@@ -574,7 +615,7 @@ TEST_P(FlagSettings, ReadOrWriteAndReport)
     api.flagValue = 1;
     FlagRequest request { c.write, c.write ? 0 : 5 };
     int ok = -1;
-    Broadcast(c.event, toArg(&request), toArg(&ok));
+    c.send(hub, request, ok);
     EXPECT_EQ(ok, 1);
     EXPECT_TRUE(api.Called(c.call));
     if (!c.write) {
@@ -587,7 +628,7 @@ TEST_P(FlagSettings, ReadOrWriteAndReport)
     std::string name = c.call;
     api.results[name.substr(0, name.find('('))] = 0;
     api.lastError = QVWL_ERR_NOT_SUPPORTED;
-    Broadcast(c.event, toArg(&request), toArg(&ok));
+    c.send(hub, request, ok);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(BoxTexts(),
         (std::vector<QString> { QString::fromLatin1(c.failText) + QStringLiteral("\r\nerr_operate_not_support") }));
@@ -595,16 +636,16 @@ TEST_P(FlagSettings, ReadOrWriteAndReport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlagSettings,
-    ::testing::Values(FlagCase { "SendHeadRead", MSG_SEND_WITH_DEST, false, "GetSendWithDestAddr()",
+    ::testing::Values(FlagCase { "SendHeadRead", SendFlag<MSG_SEND_WITH_DEST>, false, "GetSendWithDestAddr()",
                           "tip_send_head_get_ok", "tip_send_head_get_fail" },
-        FlagCase { "SendHeadWrite", MSG_SEND_WITH_DEST, true, "SetSendWithDestAddr(0)", "tip_send_head_set_ok",
-            "tip_send_head_set_fail" },
-        FlagCase { "RecvHeadRead", MSG_RECV_WITH_SRC, false, "GetRecvWithSrcAddr()", "tip_recv_head_get_ok",
+        FlagCase { "SendHeadWrite", SendFlag<MSG_SEND_WITH_DEST>, true, "SetSendWithDestAddr(0)",
+            "tip_send_head_set_ok", "tip_send_head_set_fail" },
+        FlagCase { "RecvHeadRead", SendFlag<MSG_RECV_WITH_SRC>, false, "GetRecvWithSrcAddr()", "tip_recv_head_get_ok",
             "tip_recv_head_get_fail" },
-        FlagCase { "RecvHeadWrite", MSG_RECV_WITH_SRC, true, "SetRecvWithSrcAddr(0)", "tip_recv_head_set_ok",
+        FlagCase { "RecvHeadWrite", SendFlag<MSG_RECV_WITH_SRC>, true, "SetRecvWithSrcAddr(0)", "tip_recv_head_set_ok",
             "tip_recv_head_set_fail" },
-        FlagCase { "PasswordWrite", MSG_PASSWORD_ENABLE, true, "SetPasswordEnable(0)", "tip_password_enable_set_ok",
-            "tip_password_enable_set_fail" }),
+        FlagCase { "PasswordWrite", SendFlag<MSG_PASSWORD_ENABLE>, true, "SetPasswordEnable(0)",
+            "tip_password_enable_set_ok", "tip_password_enable_set_fail" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceControllerTest, PasswordProtectionReadUsesTheCachedFlag)
@@ -614,7 +655,7 @@ TEST_F(DeviceControllerTest, PasswordProtectionReadUsesTheCachedFlag)
     api.logined = 1;
     FlagRequest request { false, 0 };
     int ok = 0;
-    Broadcast(MSG_PASSWORD_ENABLE, toArg(&request), toArg(&ok));
+    hub.Broadcast<MSG_PASSWORD_ENABLE>(request, ok);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(request.value, 1);
     EXPECT_EQ(BoxTexts(), (std::vector<QString> { QStringLiteral("tip_password_enable_get_ok") }));
@@ -624,9 +665,9 @@ TEST_F(DeviceControllerTest, PasswordProtectionReadUsesTheCachedFlag)
 
 struct PassCase {
     const char* name;
-    int event;
-    std::function<EventArg()> arg1;
+    std::function<void(CMessageHub&, int& ok)> raise;
     const char* call;
+    bool reportsOk;
 };
 
 const uint8_t kBytes[3] = { 1, 2, 3 };
@@ -641,21 +682,28 @@ TEST_P(PassThrough, CallsTheLibraryAndReturnsItsResult)
     const PassCase& c = GetParam();
     ConnectModule();
     int ok = -1;
-    Broadcast(c.event, c.arg1(), toArg(&ok));
+    c.raise(hub, ok);
     EXPECT_EQ(api.Calls().back(), c.call);
-    if (c.event != MSG_TMP_RESTORE_DEST && c.event != MSG_TOPOLOGY_STOP) {
+    if (c.reportsOk) {
         EXPECT_EQ(ok, 1);
     }
     EXPECT_TRUE(sink.Boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PassThrough,
-    ::testing::Values(PassCase { "WriteData", MSG_WRITE_DATA, [] { return toArg(&g_write); }, "Write(3,1500)" },
-        PassCase { "TmpSetDest", MSG_TMP_SET_DEST, [] { return EventArg { 0x12345 }; }, "TmpSetDestAddr(1,9029)" },
-        PassCase { "TmpRestoreDest", MSG_TMP_RESTORE_DEST, [] { return EventArg { 0 }; }, "TmpRestoreDestAddr(1)" },
-        PassCase { "Loopback", MSG_LOOPBACK_TEST, [] { return toArg(&g_loopback); }, "LoopbackTest(3,500)" },
-        PassCase { "Rssi", MSG_GET_RSSI, [] { return toArg(&g_rssi); }, "GetDeviceRssi(700)" },
-        PassCase { "TopologyStop", MSG_TOPOLOGY_STOP, [] { return EventArg { 0 }; }, "StopGetTopology()" }),
+    ::testing::Values(
+        PassCase { "WriteData", [](CMessageHub& hub, int& ok) { hub.Broadcast<MSG_WRITE_DATA>(g_write, ok); },
+            "Write(3,1500)", true },
+        PassCase { "TmpSetDest", [](CMessageHub& hub, int& ok) { hub.Broadcast<MSG_TMP_SET_DEST>(0x12345, ok); },
+            "TmpSetDestAddr(1,9029)", true },
+        PassCase { "TmpRestoreDest", [](CMessageHub& hub, int&) { hub.Broadcast<MSG_TMP_RESTORE_DEST>(); },
+            "TmpRestoreDestAddr(1)", false },
+        PassCase { "Loopback", [](CMessageHub& hub, int& ok) { hub.Broadcast<MSG_LOOPBACK_TEST>(g_loopback, ok); },
+            "LoopbackTest(3,500)", true },
+        PassCase { "Rssi", [](CMessageHub& hub, int& ok) { hub.Broadcast<MSG_GET_RSSI>(g_rssi, ok); },
+            "GetDeviceRssi(700)", true },
+        PassCase { "TopologyStop", [](CMessageHub& hub, int&) { hub.Broadcast<MSG_TOPOLOGY_STOP>(); },
+            "StopGetTopology()", false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceControllerTest, WriteDataNeedsAnOpenLinkAndRssiFillsTheRequest)
@@ -663,11 +711,11 @@ TEST_F(DeviceControllerTest, WriteDataNeedsAnOpenLinkAndRssiFillsTheRequest)
     ConnectModule();
     api.results["IsConnected"] = 0;
     int ok = -1;
-    Broadcast(MSG_WRITE_DATA, toArg(&g_write), toArg(&ok));
+    hub.Broadcast<MSG_WRITE_DATA>(g_write, ok);
     EXPECT_EQ(ok, 0);
     EXPECT_FALSE(api.Called("Write("));
     RssiRequest rssi { 0, 0, 100 };
-    Broadcast(MSG_GET_RSSI, toArg(&rssi), toArg(&ok));
+    hub.Broadcast<MSG_GET_RSSI>(rssi, ok);
     EXPECT_EQ(rssi.first, -40);
     EXPECT_EQ(rssi.second, -55);
 }
@@ -682,17 +730,17 @@ TEST_F(DeviceControllerTest, AddRemoteReadsHexAddressWithOrWithoutPrefix)
         info.address = QString::fromLatin1(address);
         info.channel = QStringLiteral("15");
         info.extra = QStringLiteral("3");
-        Broadcast(MSG_ADD_REMOTE, toArg(&info));
+        hub.Broadcast<MSG_ADD_REMOTE>(info);
         EXPECT_EQ(api.Calls().back(), "ManualAddRemoteDev(1,7982,15,3)");
         EXPECT_EQ(info.handle, 100);
-        EXPECT_EQ(deviceWnd.EventsOf(MSG_DEVICE_ADDED).back().info.role, QStringLiteral("dev_remote"));
+        EXPECT_EQ(deviceWnd.EventsOf(MSG_DEVICE_ADDED).back().info.role, DeviceRole::Remote);
         EXPECT_EQ(deviceWnd.EventsOf(MSG_DEVICE_ADDED).back().info.workType, QStringLiteral("unknown"));
     }
     api.results["ManualAddRemoteDev"] = 0;
     api.lastError = QVWL_ERR_DEV_ALREADY_EXIST;
     DeviceInfo info;
     info.owner = &owner;
-    Broadcast(MSG_ADD_REMOTE, toArg(&info));
+    hub.Broadcast<MSG_ADD_REMOTE>(info);
     EXPECT_EQ(
         BoxTexts(), (std::vector<QString> { QStringLiteral("tip_manual_add_dev_fail\r\nerr_dev_already_exist") }));
     EXPECT_EQ(sink.Boxes()[0].owner, &owner);
@@ -703,31 +751,31 @@ TEST_F(DeviceControllerTest, SearchRemoteTellsTheChannelAndAddsEveryModuleFound)
     ConnectModule();
     SearchRemoteRequest request { 0x10F, 0x103, 2000, &owner };
     int count = -1;
-    Broadcast(MSG_SEARCH_REMOTE, toArg(&request), toArg(&count));
-    EXPECT_EQ(owner.EventsOf(MSG_SEARCH_CHANNEL).at(0).arg1, 0x10F);
+    hub.Broadcast<MSG_SEARCH_REMOTE>(request, count);
+    EXPECT_EQ(owner.EventsOf(MSG_SEARCH_CHANNEL).at(0).channel, 0x10F);
     EXPECT_TRUE(api.Called("SearchRemoteDev(1,15,3,2000)"));
     EXPECT_EQ(count, 2);
     const auto added = deviceWnd.EventsOf(MSG_DEVICE_ADDED);
     ASSERT_EQ(added.size(), 2u);
     EXPECT_EQ(added[1].info.handle, 101);
-    EXPECT_EQ(added[1].info.role, QStringLiteral("dev_remote"));
+    EXPECT_EQ(added[1].info.role, DeviceRole::Remote);
     api.results["SearchRemoteDev"] = -1;
-    Broadcast(MSG_SEARCH_REMOTE, toArg(&request), toArg(&count));
+    hub.Broadcast<MSG_SEARCH_REMOTE>(request, count);
     EXPECT_EQ(count, 0);
 }
 
 TEST_F(DeviceControllerTest, DeletingTheShownRemoteModuleClearsTheView)
 {
     ConnectModule();
-    Broadcast(MSG_DELETE_REMOTE, 105);
+    hub.Broadcast<MSG_DELETE_REMOTE>(105);
     EXPECT_TRUE(configWnd.EventsOf(MSG_DEVICE_CLEARED).empty());
     api.props[105] = api.props[1];
     DeviceInfo info;
     info.handle = 105;
-    Broadcast(MSG_LOAD_DEVICE, toArg(&info));
-    Broadcast(MSG_DELETE_REMOTE, 105);
+    hub.Broadcast<MSG_LOAD_DEVICE>(info);
+    hub.Broadcast<MSG_DELETE_REMOTE>(105);
     EXPECT_EQ(configWnd.EventsOf(MSG_DEVICE_CLEARED).size(), 1u);
-    Broadcast(MSG_CLEAR_REMOTE);
+    hub.Broadcast<MSG_CLEAR_REMOTE>();
     EXPECT_EQ(configWnd.EventsOf(MSG_DEVICE_CLEARED).size(), 2u);
 }
 
@@ -744,7 +792,7 @@ TEST_P(NearNetwork, MapsTheChannelToItsMaskAndDeliversEachNetwork)
     api.networks = { { 0x1234, 0xABCD, 15, -60, 1 } };
     NearNetRequest request { GetParam().channel, 300, &owner };
     int ok = -1;
-    Broadcast(MSG_SEARCH_NEAR_NET, toArg(&request), toArg(&ok));
+    hub.Broadcast<MSG_SEARCH_NEAR_NET>(request, ok);
     EXPECT_EQ(ok, 1);
     EXPECT_TRUE(api.Called("SearchNearNetwork(1," + std::to_string(GetParam().mask) + ",300)"));
     const auto found = owner.EventsOf(MSG_NEAR_NET_FOUND);
@@ -766,7 +814,7 @@ TEST_F(DeviceControllerTest, NearNetworkSearchFailureIsShownToTheOwner)
     api.lastError = QVWL_ERR_COMMUNICATION;
     NearNetRequest request { 12, 300, &owner };
     int ok = -1;
-    Broadcast(MSG_SEARCH_NEAR_NET, toArg(&request), toArg(&ok));
+    hub.Broadcast<MSG_SEARCH_NEAR_NET>(request, ok);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(
         BoxTexts(), (std::vector<QString> { QStringLiteral("tip_search_network_fail\r\nerr_communication_error") }));
@@ -781,7 +829,7 @@ TEST_F(DeviceControllerTest, SecretKeyReadCopiesBackAndResponseFailureAdvisesLea
     api.key.key[0] = 0x5A;
     SecretKeyRequest read { false, 2, {}, &owner };
     int ok = 0;
-    Broadcast(MSG_SECRET_KEY, toArg(&read), toArg(&ok));
+    hub.Broadcast<MSG_SECRET_KEY>(read, ok);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(read.key[0], 0x5A);
     EXPECT_TRUE(api.Called("GetDeviceSecretKey(2)"));
@@ -796,7 +844,7 @@ TEST_F(DeviceControllerTest, SecretKeyReadCopiesBackAndResponseFailureAdvisesLea
         api.results["SetDeviceSecretKey"] = 0;
         api.lastError = f.error;
         SecretKeyRequest write { true, 1, {}, &owner };
-        Broadcast(MSG_SECRET_KEY, toArg(&write), toArg(&ok));
+        hub.Broadcast<MSG_SECRET_KEY>(write, ok);
         EXPECT_EQ(ok, 0);
         EXPECT_EQ(BoxTexts().back(), QStringLiteral("tip_setting_fail\r\n") + QString::fromLatin1(f.reason));
         EXPECT_EQ(sink.Boxes().back().icon, MessageIcon::Error);
@@ -807,18 +855,18 @@ TEST_F(DeviceControllerTest, AdHocNetworkMapsMasterToOption)
 {
     ConnectModule();
     AdHocRequest write { true, 1, true };
-    Broadcast(MSG_ADHOC_NETWORK, toArg(&write));
+    hub.Broadcast<MSG_ADHOC_NETWORK>(write);
     EXPECT_TRUE(api.Called("SetAdHocNetwork(1,0)"));
     EXPECT_TRUE(write.ok);
     EXPECT_EQ(write.resultText, QStringLiteral("tip_self_net_ok"));
     AdHocRequest read { false };
-    Broadcast(MSG_ADHOC_NETWORK, toArg(&read));
+    hub.Broadcast<MSG_ADHOC_NETWORK>(read);
     EXPECT_EQ(read.enabled, 2);
     EXPECT_TRUE(read.master);
     EXPECT_EQ(read.resultText, QStringLiteral("tip_self_net_get_ok"));
     api.results["SetAdHocNetwork"] = 0;
     api.lastError = QVWL_ERR_RESPONSE_FAILED;
-    Broadcast(MSG_ADHOC_NETWORK, toArg(&write));
+    hub.Broadcast<MSG_ADHOC_NETWORK>(write);
     EXPECT_FALSE(write.ok);
     EXPECT_EQ(write.resultText, QStringLiteral("tip_self_net_fail err_dev_response_failed"));
 }
@@ -827,12 +875,12 @@ TEST_F(DeviceControllerTest, SendTestUsesUnicastOrBroadcast)
 {
     ConnectModule();
     SendTestRequest unicast { &owner, true, QStringLiteral("0x00A1"), kBytes, 3 };
-    Broadcast(MSG_SEND_TEST, toArg(&unicast));
+    hub.Broadcast<MSG_SEND_TEST>(unicast);
     EXPECT_EQ(api.Calls().back(), "SendUnicast(1,161,3)");
     SendTestRequest broadcast { &owner, false, {}, kBytes, 2 };
     api.results["SendBroadcast"] = 0;
     api.lastError = QVWL_ERR_DATA_LENGTH_OVERFLOW;
-    Broadcast(MSG_SEND_TEST, toArg(&broadcast));
+    hub.Broadcast<MSG_SEND_TEST>(broadcast);
     EXPECT_EQ(api.Calls().back(), "SendBroadcast(1,2)");
     EXPECT_EQ(BoxTexts(),
         (std::vector<QString> { QStringLiteral("tip_router_send_data_ok"),
@@ -849,7 +897,7 @@ TEST_F(DeviceControllerTest, DetectRouteJoinsTheHopsAndDeliversToTheOwner)
     api.route.hops[1] = 0x00AB;
     api.route.hops[2] = 0x2002;
     RouteRequest request { &owner, QStringLiteral("2002"), true };
-    Broadcast(MSG_DETECT_ROUTE, toArg(&request));
+    hub.Broadcast<MSG_DETECT_ROUTE>(request);
     EXPECT_TRUE(api.Called("DetectRouteTableLocal(1,8194)"));
     ASSERT_EQ(owner.EventsOf(MSG_ROUTE_DETECTED).size(), 1u);
     EXPECT_EQ(owner.EventsOf(MSG_ROUTE_DETECTED)[0].text, QStringLiteral("0x0001 -> 0x00AB -> 0x2002"));
@@ -866,7 +914,7 @@ TEST_P(SetRoute, ParsesTheHopList)
 {
     ConnectModule();
     RouteTableRequest request { &owner, QStringLiteral("1234"), QString::fromUtf8(GetParam().text) };
-    Broadcast(MSG_SET_ROUTE, toArg(&request));
+    hub.Broadcast<MSG_SET_ROUTE>(request);
     const auto& expected = GetParam().hops;
     if (expected.empty()) {
         EXPECT_FALSE(api.Called("SetRouteTable"));
@@ -894,7 +942,7 @@ TEST_F(DeviceControllerTest, TopologyResultsMarkTheCoordinatorNeighbour)
     node.neighbours[0] = { 0x0000, 200 };
     node.neighbours[1] = { 0x0007, 90 };
     api.topology = { node, node };
-    Broadcast(MSG_TOPOLOGY_BROADCAST, 4000);
+    hub.Broadcast<MSG_TOPOLOGY_BROADCAST>(4000);
     EXPECT_TRUE(api.Called("SearchTopologyByBroadcast(255,4000)"));
     const auto broadcast = topologyWnd.EventsOf(MSG_TOPOLOGY_RESULT);
     ASSERT_EQ(broadcast.size(), 1u);
@@ -907,14 +955,14 @@ TEST_F(DeviceControllerTest, TopologyResultsMarkTheCoordinatorNeighbour)
     EXPECT_EQ(n.neighbours[0].lqi, 200);
     EXPECT_EQ(n.neighbours[1].type, 1);
 
-    Broadcast(MSG_TOPOLOGY_BY_ADDR, 5, 1000);
+    hub.Broadcast<MSG_TOPOLOGY_BY_ADDR>(5, 1000);
     EXPECT_EQ(topologyWnd.EventsOf(MSG_TOPOLOGY_RESULT).back().nodes.size(), 1u);
     api.topology.clear(); // not found
-    Broadcast(MSG_TOPOLOGY_BY_ADDR, 6, 1000);
+    hub.Broadcast<MSG_TOPOLOGY_BY_ADDR>(6, 1000);
     EXPECT_TRUE(topologyWnd.EventsOf(MSG_TOPOLOGY_RESULT).back().nodes.empty());
     api.results["SearchTopologyByAddr"] = 0;
     api.lastError = QVWL_ERR_COMMUNICATION;
-    Broadcast(MSG_TOPOLOGY_BY_ADDR, 6, 1000);
+    hub.Broadcast<MSG_TOPOLOGY_BY_ADDR>(6, 1000);
     EXPECT_TRUE(topologyWnd.EventsOf(MSG_TOPOLOGY_RESULT).back().nodes.empty());
     EXPECT_EQ(
         BoxTexts(), (std::vector<QString> { QStringLiteral("tip_topology_search_fail\r\nerr_communication_error") }));
@@ -928,15 +976,15 @@ TEST_F(DeviceControllerTest, GroupsBlacklistAndWhitelistFillTheirResultLists)
     api.groups = { 3, 9 };
     GroupRequest group { 0, 0, &owner };
     int ok = 0;
-    Broadcast(MSG_ALTER_GROUP, toArg(&group), toArg(&ok));
+    hub.Broadcast<MSG_ALTER_GROUP>(group, ok);
     EXPECT_EQ(group.result, (std::vector<uint16_t> { 3, 9 }));
     BlacklistRequest black { 0, 0, 0, 0x1111, 0x0800 };
-    Broadcast(MSG_ALTER_BLACKLIST, toArg(&black), toArg(&ok));
+    hub.Broadcast<MSG_ALTER_BLACKLIST>(black, ok);
     EXPECT_TRUE(api.Called("AlterBlacklist(0,4369,2048)"));
     ASSERT_EQ(black.result.size(), 1u);
     EXPECT_EQ(black.result[0].first, 0x1234);
     WhitelistRequest white { 0, 0, 0 };
-    Broadcast(MSG_ALTER_WHITELIST, toArg(&white), toArg(&ok));
+    hub.Broadcast<MSG_ALTER_WHITELIST>(white, ok);
     ASSERT_EQ(white.result.size(), 1u);
     EXPECT_EQ(white.result[0][7], 8);
     EXPECT_EQ(ok, 1);
@@ -950,10 +998,10 @@ TEST_F(DeviceControllerTest, ListFailuresNameTheOperationAndWhitelistChangesTheM
     api.results["AlterWhitelist"] = 0;
     int ok = 1;
     GroupRequest group { 1, 5, &owner };
-    Broadcast(MSG_ALTER_GROUP, toArg(&group), toArg(&ok));
+    hub.Broadcast<MSG_ALTER_GROUP>(group, ok);
     EXPECT_EQ(ok, 0);
     WhitelistRequest white { 0, 0, 3, { 0x01, 0x02, 0x03, 0x04, 0xAA, 0xBB, 0xCC, 0xDD }, {}, &owner };
-    Broadcast(MSG_ALTER_WHITELIST, toArg(&white), toArg(&ok));
+    hub.Broadcast<MSG_ALTER_WHITELIST>(white, ok);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(BoxTexts(),
         (std::vector<QString> {
@@ -967,14 +1015,14 @@ TEST_F(DeviceControllerTest, ListSwitchesReadAndWrite)
     api.flagValue = 1;
     BlacklistRequest read { 1, 0 };
     int ok = 0;
-    Broadcast(MSG_BLACKLIST_ENABLE, toArg(&read), toArg(&ok));
+    hub.Broadcast<MSG_BLACKLIST_ENABLE>(read, ok);
     EXPECT_EQ(read.enableValue, 1);
     WhitelistRequest write { 0, 1 };
-    Broadcast(MSG_WHITELIST_ENABLE, toArg(&write), toArg(&ok));
+    hub.Broadcast<MSG_WHITELIST_ENABLE>(write, ok);
     EXPECT_TRUE(api.Called("SetWhitelistEnable(1)"));
     api.results["GetBlacklistEnable"] = 0;
     api.lastError = QVWL_ERR_NOT_SUPPORTED;
-    Broadcast(MSG_BLACKLIST_ENABLE, toArg(&read), toArg(&ok));
+    hub.Broadcast<MSG_BLACKLIST_ENABLE>(read, ok);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(BoxTexts(),
         (std::vector<QString> { QStringLiteral("tip_getting_ok"), QStringLiteral("tip_setting_ok"),
@@ -983,9 +1031,14 @@ TEST_F(DeviceControllerTest, ListSwitchesReadAndWrite)
 
 // ---- Files -----------------------------------------------------------------------------------
 
+template <int Id> void SendFile(CMessageHub& hub, const FileRequest& request)
+{
+    hub.Broadcast<Id>(request);
+}
+
 struct FileCase {
     const char* name;
-    int event;
+    void (*send)(CMessageHub&, const FileRequest&);
     int doneEvent;
     const char* call;
     const char* okText;
@@ -999,11 +1052,11 @@ TEST_P(FileTransfers, ReportToTheOwner)
     const FileCase& c = GetParam();
     ConnectModule();
     FileRequest request { &owner, QStringLiteral("/tmp/f\u00e9.bin") };
-    Broadcast(c.event, toArg(&request));
+    c.send(hub, request);
     EXPECT_EQ(api.Calls().back(), std::string(c.call) + "(/tmp/f\xC3\xA9.bin)");
     api.results[c.call] = 0;
     api.lastError = QVWL_ERR_OPEN_FILE;
-    Broadcast(c.event, toArg(&request));
+    c.send(hub, request);
     const auto done = owner.EventsOf(c.doneEvent);
     ASSERT_EQ(done.size(), 2u);
     EXPECT_EQ(done[0].text.toStdString(), c.okText);
@@ -1013,11 +1066,11 @@ TEST_P(FileTransfers, ReportToTheOwner)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileTransfers,
-    ::testing::Values(
-        FileCase { "Upgrade", MSG_UPGRADE, MSG_UPGRADE_DONE, "UpgradeDev", "tip_ugrade_ok", "tip_ugrade_fail" },
-        FileCase { "Backup", MSG_BACKUP, MSG_BACKUP_DONE, "BackupDev", "tip_backup_ok", "tip_backup_fail" },
-        FileCase { "Restore", MSG_RESTORE_BACKUP, MSG_RESTORE_BACKUP_DONE, "RestoreDev", "tip_restore_backup_ok",
-            "tip_restore_backup_fail" }),
+    ::testing::Values(FileCase { "Upgrade", SendFile<MSG_UPGRADE>, MSG_UPGRADE_DONE, "UpgradeDev", "tip_ugrade_ok",
+                          "tip_ugrade_fail" },
+        FileCase { "Backup", SendFile<MSG_BACKUP>, MSG_BACKUP_DONE, "BackupDev", "tip_backup_ok", "tip_backup_fail" },
+        FileCase { "Restore", SendFile<MSG_RESTORE_BACKUP>, MSG_RESTORE_BACKUP_DONE, "RestoreDev",
+            "tip_restore_backup_ok", "tip_restore_backup_fail" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceControllerTest, RestoreWithCancelledLoginReportsAnEmptyFailure)
@@ -1026,18 +1079,22 @@ TEST_F(DeviceControllerTest, RestoreWithCancelledLoginReportsAnEmptyFailure)
     api.passwordEnabled = 1;
     api.logined = 0;
     FileRequest request { &owner, QStringLiteral("b.bin") };
-    Broadcast(MSG_RESTORE_BACKUP, toArg(&request));
+    hub.Broadcast<MSG_RESTORE_BACKUP>(request);
     const auto done = owner.EventsOf(MSG_RESTORE_BACKUP_DONE);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_TRUE(done[0].text.isEmpty());
     EXPECT_EQ(done[0].arg2, 0);
 }
 
-TEST_F(DeviceControllerTest, UnknownEventsAreNotHandled)
+TEST_F(DeviceControllerTest, GatewayEventsAreLeftToTheGatewayController)
 {
-    EXPECT_FALSE(controller->OnEvent(MSG_NET_SEARCH, 0, 0));
-    EXPECT_FALSE(controller->OnEvent(9999, 0, 0));
-    EXPECT_TRUE(controller->OnEvent(MSG_TOPOLOGY_STOP, 0, 0));
+    NetSearchRequest search;
+    QString error;
+    const EventRef<MSG_NET_SEARCH> searchRefs { search, error };
+    EXPECT_FALSE(controller->OnEvent(HubEvent::Make<MSG_NET_SEARCH>(searchRefs)));
+    NoArg none1, none2;
+    const EventRef<MSG_TOPOLOGY_STOP> stopRefs { none1, none2 };
+    EXPECT_TRUE(controller->OnEvent(HubEvent::Make<MSG_TOPOLOGY_STOP>(stopRefs)));
 }
 
 // ---- Threads -----------------------------------------------------------------------------------
@@ -1050,8 +1107,8 @@ TEST_F(DeviceControllerTest, WorkerRaisedOperationsShowBoxesAndDeliverOnTheUiThr
     std::thread worker([&] {
         NearNetRequest request { 11, 10, &owner };
         int ok = 0;
-        hub.Broadcast(MSG_SEARCH_NEAR_NET, toArg(&request), toArg(&ok));
-        hub.Broadcast(MSG_RESET_DEVICE, 0, 0);
+        hub.Broadcast<MSG_SEARCH_NEAR_NET>(request, ok);
+        hub.Broadcast<MSG_RESET_DEVICE>();
         done = true;
     });
     ASSERT_TRUE(hub.Dispatcher().WaitUntil([&] { return done.load(); }, 10000));
@@ -1066,8 +1123,7 @@ TEST_F(DeviceControllerTest, WorkerRaisedOperationsShowBoxesAndDeliverOnTheUiThr
 // A worker (auto send, range test) uses the link while the user closes or replaces it.
 struct LinkRaceCase {
     const char* name;
-    int workerEvent;
-    EventArg (*workerArg)();
+    void (*useLink)(CMessageHub& hub);
     void (*changeLink)(CMessageHub& hub);
 };
 
@@ -1076,7 +1132,13 @@ NetConnectParams g_net { 0, QStringLiteral("127.0.0.1"), 5000, {}, 0, 1000 };
 
 void closeCom(CMessageHub& hub)
 {
-    hub.Broadcast(MSG_CLOSE_COM, toArg(&g_serial), 0);
+    hub.Broadcast<MSG_CLOSE_COM>(g_serial);
+}
+
+void writeData(CMessageHub& hub)
+{
+    int ok = 0;
+    hub.Broadcast<MSG_WRITE_DATA>(g_write, ok);
 }
 
 class LinkRace : public DeviceControllerTest, public ::testing::WithParamInterface<LinkRaceCase> { };
@@ -1088,8 +1150,7 @@ TEST_P(LinkRace, TheLinkIsNeitherClosedNorReplacedWhileAWorkerUsesIt)
     api.linkProbe.Arm();
     std::atomic<bool> done { false };
     std::thread worker([&] {
-        int ok = 0;
-        hub.Broadcast(c.workerEvent, c.workerArg(), toArg(&ok));
+        c.useLink(hub);
         done = true;
     });
     EXPECT_TRUE(api.linkProbe.WaitEntered(5000));
@@ -1100,19 +1161,93 @@ TEST_P(LinkRace, TheLinkIsNeitherClosedNorReplacedWhileAWorkerUsesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinkRace,
-    ::testing::Values(LinkRaceCase { "WriteThenCloseCom", MSG_WRITE_DATA, [] { return toArg(&g_write); }, closeCom },
-        LinkRaceCase { "WriteThenOpenCom", MSG_WRITE_DATA, [] { return toArg(&g_write); },
-            [](CMessageHub& hub) { hub.Broadcast(MSG_OPEN_COM, toArg(&g_serial), 0); } },
-        LinkRaceCase { "WriteThenNetDisconnect", MSG_WRITE_DATA, [] { return toArg(&g_write); },
-            [](CMessageHub& hub) { hub.Broadcast(MSG_NET_DISCONNECT, 0, 0); } },
-        LinkRaceCase { "WriteThenConnectNet", MSG_WRITE_DATA, [] { return toArg(&g_write); },
+    ::testing::Values(LinkRaceCase { "WriteThenCloseCom", writeData, closeCom },
+        LinkRaceCase { "WriteThenOpenCom", writeData, [](CMessageHub& hub) { hub.Broadcast<MSG_OPEN_COM>(g_serial); } },
+        LinkRaceCase {
+            "WriteThenNetDisconnect", writeData, [](CMessageHub& hub) { hub.Broadcast<MSG_NET_DISCONNECT>(); } },
+        LinkRaceCase { "WriteThenConnectNet", writeData,
             [](CMessageHub& hub) {
                 QString error;
-                hub.Broadcast(MSG_CONNECT_NET, toArg(&g_net), toArg(&error));
+                hub.Broadcast<MSG_CONNECT_NET>(g_net, error);
             } },
-        LinkRaceCase { "LoopbackThenCloseCom", MSG_LOOPBACK_TEST, [] { return toArg(&g_loopback); }, closeCom },
-        LinkRaceCase { "RssiThenCloseCom", MSG_GET_RSSI, [] { return toArg(&g_rssi); }, closeCom }),
+        LinkRaceCase { "LoopbackThenCloseCom",
+            [](CMessageHub& hub) {
+                int ok = 0;
+                hub.Broadcast<MSG_LOOPBACK_TEST>(g_loopback, ok);
+            },
+            closeCom },
+        LinkRaceCase { "RssiThenCloseCom",
+            [](CMessageHub& hub) {
+                int ok = 0;
+                hub.Broadcast<MSG_GET_RSSI>(g_rssi, ok);
+            },
+            closeCom }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The UI thread and two workers raise events that call RadioCore, all at once;
+// the fake counts calls that run at the same time. Deliveries to windows and boxes
+// are served by the UI thread meanwhile, also while it waits for the session.
+TEST_F(DeviceControllerTest, EveryLibraryCallIsSerialisedAcrossTheUiThreadAndWorkers)
+{
+    ConnectModule();
+    api.overlapProbe.Arm();
+    constexpr int kRounds = 40;
+    std::atomic<int> running { 2 };
+    std::thread tester([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            writeData(hub);
+            RssiRequest rssi { 0, 0, 10 };
+            int ok = 0;
+            hub.Broadcast<MSG_GET_RSSI>(rssi, ok);
+            hub.Broadcast<MSG_LOOPBACK_TEST>(g_loopback, ok);
+        }
+        --running;
+    });
+    std::thread searcher([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            SearchRemoteRequest search { 15, 2, 10, &owner };
+            int count = 0;
+            hub.Broadcast<MSG_SEARCH_REMOTE>(search, count);
+            hub.Broadcast<MSG_TOPOLOGY_BY_ADDR>(5, 10);
+            GroupRequest group { 0, 0, &owner };
+            int ok = 0;
+            hub.Broadcast<MSG_ALTER_GROUP>(group, ok);
+        }
+        --running;
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        DeviceInfo info;
+        info.handle = 1;
+        hub.Broadcast<MSG_LOAD_DEVICE>(info);
+        Save();
+        FlagRequest flag { false };
+        int ok = 0;
+        hub.Broadcast<MSG_PASSWORD_ENABLE>(flag, ok);
+        hub.Dispatcher().ProcessPending();
+    }
+    EXPECT_TRUE(hub.Dispatcher().WaitUntil([&] { return running.load() == 0; }, 30000));
+    tester.join();
+    searcher.join();
+    EXPECT_GT(api.overlapProbe.Calls(), 12 * kRounds);
+    EXPECT_EQ(api.overlapProbe.Overlaps(), 0);
+}
+
+// The stop of a topology search comes while the search holds the session.
+TEST_F(DeviceControllerTest, TopologyStopReachesARunningSearchWithoutWaitingForIt)
+{
+    ConnectModule();
+    api.searchWaitsForStop = true;
+    std::atomic<bool> done { false };
+    std::thread worker([&] {
+        hub.Broadcast<MSG_TOPOLOGY_BROADCAST>(60000);
+        done = true;
+    });
+    ASSERT_TRUE(api.WaitSearchStarted(5000));
+    hub.Broadcast<MSG_TOPOLOGY_STOP>();
+    EXPECT_TRUE(hub.Dispatcher().WaitUntil([&] { return done.load(); }, 5000));
+    worker.join();
+    EXPECT_TRUE(api.Called("StopGetTopology()"));
+}
 
 TEST_F(DeviceControllerTest, ModuleTrafficReachesTheTerminalAndClosingStopsTheThread)
 {
@@ -1130,7 +1265,7 @@ TEST_F(DeviceControllerTest, ModuleTrafficReachesTheTerminalAndClosingStopsTheTh
     EXPECT_FALSE(outputWnd.EventsOf(MSG_RW_DATA)[1].rw.received);
     EXPECT_TRUE(controller->TrafficThread().IsRunning());
     EXPECT_TRUE(hub.Close());
-    EXPECT_FALSE(hub.Send(CTRL_DEVICE, MSG_TOPOLOGY_STOP, 0, 0));
+    EXPECT_FALSE(hub.Send<MSG_TOPOLOGY_STOP>(CTRL_DEVICE));
 }
 
 } // namespace

@@ -9,8 +9,9 @@
 #include <sys/stat.h>
 
 #include "child_process.h"
-#include "controllers/device/device_controller.h"
+#include "controllers/device_controller.h"
 #include "foundation/config_document.h"
+#include "foundation/property_ids.h"
 #include "hub/message_hub.h"
 #include "services/radio_core/radio_core_library.h"
 #include "test_windows.h"
@@ -56,9 +57,7 @@ TEST(EndToEnd, LoadEditSaveReloadAgainstRadiosim)
     CMessageHub hub;
     CMessenger messenger(hub.Dispatcher(), texts);
     messenger.SetSink(&sink);
-    auto owned = std::make_unique<CDeviceController>(hub, api, texts, messenger);
-    CDeviceController& controller = *owned;
-    hub.AddController(CTRL_DEVICE, std::move(owned));
+    hub.AddController(CTRL_DEVICE, std::make_unique<CDeviceController>(hub, api, texts, messenger));
     hub.RegisterWindow(WND_MAIN, &mainWnd);
     hub.RegisterWindow(WND_CONFIG, &configWnd);
     hub.RegisterWindow(WND_OUTPUT, &outputWnd);
@@ -66,12 +65,12 @@ TEST(EndToEnd, LoadEditSaveReloadAgainstRadiosim)
 
     hub.SetDeviceKind(DEV_KIND_ZIGBEE);
     SerialRequest serial { QString::fromStdString(tty), 115200, 8, 0, 0, 1000, 10 };
-    hub.Broadcast(MSG_OPEN_COM, toArg(&serial), 0);
+    hub.Broadcast<MSG_OPEN_COM>(serial);
     ASSERT_EQ(mainWnd.EventsOf(MSG_STATUS_TEXT).at(0).arg2, 1);
 
     int ok = 0;
     QString result;
-    hub.Broadcast(MSG_CONNECT_LOCAL, toArg(&ok), toArg(&result));
+    hub.Broadcast<MSG_CONNECT_LOCAL>(ok, result);
     ASSERT_EQ(ok, 1) << result.toStdString();
     EXPECT_EQ(hub.GetWorkType(), WORK_TYPE_QORMESH);
     const auto loaded = configWnd.EventsOf(MSG_DEVICE_LOADED);
@@ -79,17 +78,17 @@ TEST(EndToEnd, LoadEditSaveReloadAgainstRadiosim)
     EXPECT_EQ(loaded[0].info.networkId.toLower(), QStringLiteral("0x1a2b"));
     EXPECT_EQ(loaded[0].info.channel, QStringLiteral("20"));
 
-    // The configuration view edits the controller's rows in place.
-    auto& items = controller.Items();
-    ASSERT_NE(FindItem(items, 7), nullptr);
-    ASSERT_NE(FindItem(items, 2), nullptr);
+    // The configuration view sends its rows as edited.
+    std::vector<PropItem> items = loaded[0].items;
+    ASSERT_NE(FindItem(items, PROP_PAN_ID), nullptr);
+    ASSERT_NE(FindItem(items, PROP_DEV_NAME), nullptr);
     for (auto& item : items) {
-        if (item.id == 7)
+        if (item.id == PROP_PAN_ID)
             item.value = QStringLiteral("0x2B3C");
-        if (item.id == 2)
+        if (item.id == PROP_DEV_NAME)
             item.value = QStringLiteral("bench-e2e");
     }
-    hub.Broadcast(MSG_SAVE_CONFIG, 0, 0);
+    hub.Broadcast<MSG_SAVE_CONFIG>(items);
     ASSERT_EQ(sink.Boxes().size(), 1u);
     EXPECT_EQ(sink.Boxes()[0].text, QStringLiteral("tip_prop_save_success"));
 
@@ -100,8 +99,8 @@ TEST(EndToEnd, LoadEditSaveReloadAgainstRadiosim)
     // ...and the grid was reloaded from it.
     const auto reloaded = configWnd.EventsOf(MSG_DEVICE_LOADED);
     ASSERT_EQ(reloaded.size(), 2u);
-    EXPECT_EQ(FindItem(reloaded[1].items, 7)->value.toLower(), QStringLiteral("0x2b3c"));
-    EXPECT_EQ(FindItem(reloaded[1].items, 2)->value, QStringLiteral("bench-e2e"));
+    EXPECT_EQ(FindItem(reloaded[1].items, PROP_PAN_ID)->value.toLower(), QStringLiteral("0x2b3c"));
+    EXPECT_EQ(FindItem(reloaded[1].items, PROP_DEV_NAME)->value, QStringLiteral("bench-e2e"));
 
     // Every byte written and read went to the terminal.
     ASSERT_TRUE(hub.Dispatcher().WaitUntil(
@@ -114,7 +113,7 @@ TEST(EndToEnd, LoadEditSaveReloadAgainstRadiosim)
         5000));
 
     SerialRequest close { QString::fromStdString(tty) };
-    hub.Broadcast(MSG_CLOSE_COM, toArg(&close), 0);
+    hub.Broadcast<MSG_CLOSE_COM>(close);
     EXPECT_EQ(mainWnd.EventsOf(MSG_STATUS_TEXT).back().arg2, 0);
     EXPECT_TRUE(hub.Close());
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "controllers/output/output_controller.h"
 #include "foundation/log.h"
+#include "hub/event_table.h"
+#include "hub/events/all.h"
 #include "hub/message_hub.h"
 #include "test_windows.h"
 
@@ -24,10 +27,9 @@ public:
     {
     }
     ~ScriptedController() override { m_journal.lines.push_back("delete " + std::to_string(m_id)); }
-    void OnUpdate(const QString&) override { }
-    bool OnEvent(int id, EventArg, EventArg) override
+    bool OnEvent(const HubEvent& event) override
     {
-        m_journal.lines.push_back("ctrl " + std::to_string(m_id) + " " + std::to_string(id));
+        m_journal.lines.push_back("ctrl " + std::to_string(m_id) + " " + std::to_string(event.Id()));
         return true;
     }
     bool CanClose() override
@@ -51,11 +53,11 @@ public:
         , m_answer(queryAnswer)
     {
     }
-    void OnHubEvent(int eventId, EventArg arg1, EventArg) override
+    void OnHubEvent(const HubEvent& event) override
     {
-        m_journal.lines.push_back("wnd " + std::to_string(m_id) + " " + std::to_string(eventId));
-        if (eventId == MSG_QUERY_CLOSE)
-            *argPtr<int>(arg1) = m_answer;
+        m_journal.lines.push_back("wnd " + std::to_string(m_id) + " " + std::to_string(event.Id()));
+        if (const auto* query = event.As<MSG_QUERY_CLOSE>())
+            query->arg1 = m_answer;
     }
 
 private:
@@ -86,16 +88,16 @@ using Lines = std::vector<std::string>;
 TEST(MessageHub, SendPrefersControllerThenWindowAndReportsUnknownIds)
 {
     HubWithMembers m;
-    EXPECT_TRUE(m.hub.Send(1, 1331, 0, 0));
-    EXPECT_TRUE(m.hub.Send(105, 1525, 0, 0));
-    EXPECT_FALSE(m.hub.Send(2, 1331, 0, 0));
-    EXPECT_EQ(m.journal.lines, (Lines { "ctrl 1 1331", "wnd 105 1525" }));
+    EXPECT_TRUE(m.hub.Send<MSG_CLEAR_REMOTE>(1));
+    EXPECT_TRUE(m.hub.Send<MSG_LOG_TEXT>(105, QStringLiteral("x")));
+    EXPECT_FALSE(m.hub.Send<MSG_CLEAR_REMOTE>(2));
+    EXPECT_EQ(m.journal.lines, (Lines { "ctrl 1 1333", "wnd 105 1525" }));
 }
 
 TEST(MessageHub, BroadcastReachesControllersInIdOrderThenWindows)
 {
     HubWithMembers m;
-    m.hub.Broadcast(MSG_NET_DISCONNECT, 0, 0);
+    m.hub.Broadcast<MSG_NET_DISCONNECT>();
     EXPECT_EQ(m.journal.lines, (Lines { "ctrl 1 1429", "ctrl 4 1429", "wnd 101 1429", "wnd 105 1429" }));
 }
 
@@ -104,7 +106,7 @@ TEST(MessageHub, RegisteringAnIdAgainReplacesTheWindow)
     HubWithMembers m;
     JournalWindow replacement(m.journal, 999);
     m.hub.RegisterWindow(105, &replacement);
-    m.hub.Send(105, 1525, 0, 0);
+    m.hub.Send<MSG_LOG_TEXT>(105, QStringLiteral("x"));
     EXPECT_EQ(m.journal.lines, (Lines { "wnd 999 1525" }));
 }
 
@@ -125,8 +127,8 @@ TEST_P(MessageHubClose, RunsTheProtocolInOrder)
     EXPECT_EQ(m.hub.Close(), c.expected);
     EXPECT_EQ(m.journal.lines, c.journal);
     // After a refusal everything still works; after closing both tables are empty.
-    EXPECT_EQ(m.hub.Send(1, 7, 0, 0), !c.expected);
-    EXPECT_EQ(m.hub.Send(101, 7, 0, 0), !c.expected);
+    EXPECT_EQ(m.hub.Send<MSG_CLEAR_REMOTE>(1), !c.expected);
+    EXPECT_EQ(m.hub.Send<MSG_CLEAR_REMOTE>(101), !c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MessageHubClose,
@@ -142,12 +144,15 @@ TEST(MessageHub, WorkerDeliveryRunsOnUiThreadAndWaitsForTheWindow)
     CMessageHub hub;
     RecordingWindow window;
     int answer = 0;
-    window.onEvent = [&](int, EventArg arg1, EventArg) { *argPtr<int>(arg1) = 42; };
+    window.onEvent = [&](const HubEvent& event) {
+        if (const auto* login = event.As<MSG_LOGIN_REQUIRED>())
+            login->arg1 = 42;
+    };
     hub.RegisterWindow(WND_CONFIG, &window);
     std::atomic<bool> done { false };
     std::thread worker([&] {
         int value = 0;
-        hub.Send(WND_CONFIG, MSG_LOGIN_REQUIRED, toArg(&value), 0);
+        hub.Send<MSG_LOGIN_REQUIRED>(WND_CONFIG, value);
         answer = value; // written by the UI thread before Send returned
         done = true;
     });
@@ -156,6 +161,83 @@ TEST(MessageHub, WorkerDeliveryRunsOnUiThreadAndWaitsForTheWindow)
     EXPECT_EQ(answer, 42);
     ASSERT_EQ(window.Events().size(), 1u);
     EXPECT_EQ(window.Events()[0].thread, std::this_thread::get_id());
+}
+
+// A controller handling two events through its table.
+class TableOwner : public CBaseController {
+public:
+    QString status;
+    int linked = -1;
+    int clears = 0;
+
+    TableOwner()
+    {
+        m_events.On<MSG_STATUS_TEXT>(&TableOwner::onStatus);
+        m_events.On<MSG_CLEAR_REMOTE>(&TableOwner::onClear);
+    }
+    bool OnEvent(const HubEvent& event) override { return m_events.Dispatch(*this, event); }
+
+private:
+    void onStatus(const QString& text, int value)
+    {
+        status = text;
+        linked = value;
+    }
+    void onClear() { ++clears; }
+
+    CEventTable<TableOwner> m_events;
+};
+
+TEST(EventTable, HandlersGetTheArgumentsOfTheirEventOnly)
+{
+    CMessageHub hub;
+    auto owned = std::make_unique<TableOwner>();
+    TableOwner& owner = *owned;
+    hub.AddController(CTRL_DEVICE, std::move(owned));
+    hub.Broadcast<MSG_STATUS_TEXT>(QStringLiteral("opened"), 1);
+    hub.Broadcast<MSG_CLEAR_REMOTE>();
+    hub.Broadcast<MSG_DISCONNECTED>(); // not in the table
+    EXPECT_EQ(owner.status, QStringLiteral("opened"));
+    EXPECT_EQ(owner.linked, 1);
+    EXPECT_EQ(owner.clears, 1);
+}
+
+// A worker that runs until it is stopped, then notes that it ended.
+class WaitingWorker : public CWorker {
+public:
+    WaitingWorker(CWorkerSet& set, Journal& journal)
+        : CWorker(set)
+        , m_journal(journal)
+    {
+    }
+    ~WaitingWorker() override { StopAndJoin(); }
+
+protected:
+    int Run() override
+    {
+        while (WaitFor(60000)) { }
+        m_journal.lines.push_back("worker ended");
+        return 0;
+    }
+
+private:
+    Journal& m_journal;
+};
+
+TEST(MessageHub, ClosingStopsAndJoinsTheWorkersBeforeTheControllersGo)
+{
+    HubWithMembers m;
+    WaitingWorker worker(m.hub.Workers(), m.journal);
+    ASSERT_TRUE(worker.Begin());
+    ASSERT_TRUE(m.hub.Close());
+    EXPECT_FALSE(worker.IsRunning());
+    const auto& lines = m.journal.lines;
+    const auto ended = std::find(lines.begin(), lines.end(), "worker ended");
+    const auto firstClose = std::find(lines.begin(), lines.end(), "onclose 1");
+    ASSERT_NE(ended, lines.end());
+    EXPECT_LT(ended, firstClose);
+    EXPECT_TRUE(worker.Begin()) << "a stopped worker can run again";
+    worker.Stop();
 }
 
 TEST(Log, DebugLinesAreDroppedOthersReachTheTerminalWithLineEnd)

@@ -8,38 +8,37 @@
 #include <vector>
 
 #include "foundation/messenger.h"
-#include "hub/hub_records.h"
+#include "hub/events/all.h"
 #include "hub/hub_window.h"
 
 // What a window saw of one event, with copies of the records it carried.
 struct SeenEvent {
     int id = 0;
-    EventArg arg1 = 0;
-    EventArg arg2 = 0;
-    QString text; // MSG_STATUS_TEXT, MSG_LOG_TEXT, *_DONE
+    int arg2 = 0; // the number of MSG_STATUS_TEXT and of the *_DONE events
+    QString text; // MSG_STATUS_TEXT, MSG_LOG_TEXT, *_DONE, MSG_ROUTE_DETECTED
     DeviceInfo info; // MSG_DEVICE_ADDED, MSG_DEVICE_LOADED
     std::vector<PropItem> items; // MSG_DEVICE_LOADED
     std::vector<TopologyNodeInfo> nodes; // MSG_TOPOLOGY_RESULT
     NearNetRecord network; // MSG_NEAR_NET_FOUND
     RwRecord rw; // MSG_RW_DATA
+    int channel = 0; // MSG_SEARCH_CHANNEL
+    int handle = 0; // MSG_LOCAL_LOADED
     std::thread::id thread;
 };
 
 // A window that records every event it receives; `onEvent` may answer requests.
 class RecordingWindow : public IHubWindow {
 public:
-    std::function<void(int, EventArg, EventArg)> onEvent;
+    std::function<void(const HubEvent&)> onEvent;
 
-    void OnHubEvent(int id, EventArg arg1, EventArg arg2) override
+    void OnHubEvent(const HubEvent& event) override
     {
         SeenEvent e;
-        e.id = id;
-        e.arg1 = arg1;
-        e.arg2 = arg2;
+        e.id = event.Id();
         e.thread = std::this_thread::get_id();
-        copyRecords(e);
+        copyRecords(event, e);
         if (onEvent)
-            onEvent(id, arg1, arg2);
+            onEvent(event);
         std::lock_guard lock(m_mutex);
         m_events.push_back(std::move(e));
     }
@@ -64,25 +63,40 @@ public:
     }
 
 private:
-    static void copyRecords(SeenEvent& e)
+    template <int Id> static bool textAndNumber(const HubEvent& event, SeenEvent& e)
     {
-        switch (e.id) {
-        case MSG_STATUS_TEXT:
-        case MSG_LOG_TEXT:
-        case MSG_UPGRADE_DONE:
-        case MSG_BACKUP_DONE:
-        case MSG_RESTORE_BACKUP_DONE: e.text = *argPtr<QString>(e.arg1); break;
-        case MSG_DEVICE_ADDED: e.info = *argPtr<DeviceInfo>(e.arg1); break;
-        case MSG_DEVICE_LOADED:
-            e.info = *argPtr<DeviceInfo>(e.arg1);
-            e.items = *argPtr<std::vector<PropItem>>(e.arg2);
-            break;
-        case MSG_TOPOLOGY_RESULT: e.nodes = *argPtr<std::vector<TopologyNodeInfo>>(e.arg1); break;
-        case MSG_NEAR_NET_FOUND: e.network = *argPtr<NearNetRecord>(e.arg1); break;
-        case MSG_RW_DATA: e.rw = *argPtr<RwRecord>(e.arg1); break;
-        case MSG_ROUTE_DETECTED: e.text = argPtr<RouteRequest>(e.arg1)->resultPath; break;
-        default: break;
-        }
+        const auto* typed = event.template As<Id>();
+        if (typed == nullptr)
+            return false;
+        e.text = typed->arg1;
+        e.arg2 = typed->arg2;
+        return true;
+    }
+
+    static void copyRecords(const HubEvent& event, SeenEvent& e)
+    {
+        if (textAndNumber<MSG_STATUS_TEXT>(event, e) || textAndNumber<MSG_UPGRADE_DONE>(event, e)
+            || textAndNumber<MSG_BACKUP_DONE>(event, e) || textAndNumber<MSG_RESTORE_BACKUP_DONE>(event, e))
+            return;
+        if (const auto* log = event.As<MSG_LOG_TEXT>())
+            e.text = log->arg1;
+        else if (const auto* added = event.As<MSG_DEVICE_ADDED>())
+            e.info = added->arg1;
+        else if (const auto* loaded = event.As<MSG_DEVICE_LOADED>()) {
+            e.info = loaded->arg1;
+            e.items = loaded->arg2;
+        } else if (const auto* topology = event.As<MSG_TOPOLOGY_RESULT>())
+            e.nodes = topology->arg1;
+        else if (const auto* network = event.As<MSG_NEAR_NET_FOUND>())
+            e.network = network->arg1;
+        else if (const auto* traffic = event.As<MSG_RW_DATA>())
+            e.rw = traffic->arg1;
+        else if (const auto* route = event.As<MSG_ROUTE_DETECTED>())
+            e.text = route->arg1.resultPath;
+        else if (const auto* channel = event.As<MSG_SEARCH_CHANNEL>())
+            e.channel = channel->arg1;
+        else if (const auto* local = event.As<MSG_LOCAL_LOADED>())
+            e.handle = local->arg1;
     }
 
     mutable std::mutex m_mutex; // guards m_events

@@ -11,7 +11,7 @@
 #include "foundation/config_document.h"
 #include "foundation/messenger.h"
 #include "hub/base_controller.h"
-#include "hub/hub_records.h"
+#include "hub/events/terminal.h"
 
 // Shared helpers of the RadioDesk view tests.
 
@@ -59,15 +59,15 @@ class WriteRecorder : public CBaseController {
 public:
     int ok = 1;
 
-    void OnUpdate(const QString&) override { }
-    bool OnEvent(int id, EventArg arg1, EventArg arg2) override
+    bool OnEvent(const HubEvent& event) override
     {
-        if (id != MSG_WRITE_DATA)
+        const auto* write = event.As<MSG_WRITE_DATA>();
+        if (write == nullptr)
             return false;
-        const auto* request = argPtr<WriteRequest>(arg1);
+        const WriteRequest& request = write->arg1;
         std::lock_guard lock(m_mutex);
-        m_writes.emplace_back(request->bytes, request->bytes + request->length);
-        *argPtr<int>(arg2) = ok;
+        m_writes.emplace_back(request.bytes, request.bytes + request.length);
+        write->arg2 = ok;
         return true;
     }
     std::vector<std::vector<uint8_t>> Writes() const

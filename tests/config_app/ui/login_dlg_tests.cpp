@@ -9,6 +9,7 @@
 
 #include "foundation/config_document.h"
 #include "foundation/messenger.h"
+#include "hub/events/module.h"
 #include "hub/message_hub.h"
 #include "ui/shell/tool_registry.h"
 #include "ui/shell/ui_context.h"
@@ -19,13 +20,13 @@ namespace {
 // Plays the device controller: the module's password is "1234".
 class LoginController : public CBaseController {
 public:
-    void OnUpdate(const QString&) override { }
-    bool OnEvent(int id, EventArg arg1, EventArg arg2) override
+    bool OnEvent(const HubEvent& event) override
     {
-        if (id != MSG_LOGIN)
+        const auto* login = event.As<MSG_LOGIN>();
+        if (login == nullptr)
             return false;
-        tried.push_back(*argPtr<QString>(arg1));
-        *argPtr<int>(arg2) = tried.back() == QStringLiteral("1234") ? 1 : 0;
+        tried.push_back(login->arg1);
+        login->arg2 = tried.back() == QStringLiteral("1234") ? 1 : 0;
         return true;
     }
     std::vector<QString> tried;

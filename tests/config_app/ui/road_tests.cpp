@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "child_process.h"
+#include "foundation/property_ids.h"
 #include "frame_fixture.h"
 #include "models/module/device_list_model.h"
 #include "models/module/property_grid_model.h"
@@ -26,9 +27,6 @@
 #include "ui/widgets/tab_ctrl_ex.h"
 
 namespace {
-
-constexpr int kPropName = 2;
-constexpr int kPropChannel = 6;
 
 class RoadTest : public FrameTest {
 protected:
@@ -96,38 +94,38 @@ TEST_F(RoadTest, OpenConnectEditSaveReloadAndWatchTheTraffic)
 
     // The module's values, in their groups.
     CPropertyGridModel& grid = *ConfigPage()->Model();
-    const QModelIndex name = grid.FindById(kPropName);
+    const QModelIndex name = grid.FindById(PROP_DEV_NAME);
     ASSERT_TRUE(name.isValid());
     EXPECT_EQ(name.data(Qt::EditRole).toString(), QStringLiteral("Coordinator"));
     EXPECT_EQ(name.parent().data().toString(), T("prop_group_basic"));
-    const QModelIndex channel = grid.FindById(kPropChannel);
+    const QModelIndex channel = grid.FindById(PROP_CHANNEL);
     EXPECT_TRUE(channel.data(Qt::EditRole).toString().startsWith(QStringLiteral("Channel-20")))
-        << ValueOf(grid, kPropChannel).toStdString();
+        << ValueOf(grid, PROP_CHANNEL).toStdString();
     EXPECT_EQ(channel.parent().data().toString(), T("prop_group_working"));
-    const QModelIndex sendMode = grid.FindById(23);
+    const QModelIndex sendMode = grid.FindById(PROP_SEND_MODE_TRANSMIT);
     ASSERT_TRUE(sendMode.isValid());
     EXPECT_EQ(sendMode.parent().data().toString(), T("prop_group_sendmode"));
     EXPECT_EQ(sendMode.parent().parent().data().toString(), T("prop_group_transmit"));
     EXPECT_TRUE(ConfigPage()->CaptionBar()->text().contains(QStringLiteral("QorMesh")));
 
-    auto* channelBox = qobject_cast<QComboBox*>(OpenEditor(kPropChannel));
+    auto* channelBox = qobject_cast<QComboBox*>(OpenEditor(PROP_CHANNEL));
     ASSERT_NE(channelBox, nullptr);
     const int option = channelBox->findText(QStringLiteral("Channel-15"), Qt::MatchStartsWith);
     ASSERT_GE(option, 0);
     channelBox->setCurrentIndex(option);
-    auto* nameEdit = qobject_cast<QLineEdit*>(OpenEditor(kPropName)); // commits the channel
+    auto* nameEdit = qobject_cast<QLineEdit*>(OpenEditor(PROP_DEV_NAME)); // commits the channel
     ASSERT_NE(nameEdit, nullptr);
     nameEdit->setText(QStringLiteral("desk-e2e"));
-    EXPECT_TRUE(grid.FindById(kPropChannel).data(CPropertyGridModel::ChangedRole).toBool());
+    EXPECT_TRUE(grid.FindById(PROP_CHANNEL).data(CPropertyGridModel::ChangedRole).toBool());
 
     boxes.Clear();
-    ConfigPage()->Action(126)->trigger(); // save commits the open name editor
+    ConfigPage()->Action(CMD_CFG_SAVE)->trigger(); // save commits the open name editor
     EXPECT_EQ(boxes.Texts(), QStringList { T("tip_prop_save_success") });
     // Reloaded from the module.
-    EXPECT_TRUE(ValueOf(grid, kPropChannel).startsWith(QStringLiteral("Channel-15")))
-        << ValueOf(grid, kPropChannel).toStdString();
-    EXPECT_EQ(ValueOf(grid, kPropName), QStringLiteral("desk-e2e"));
-    EXPECT_FALSE(grid.FindById(kPropChannel).data(CPropertyGridModel::ChangedRole).toBool());
+    EXPECT_TRUE(ValueOf(grid, PROP_CHANNEL).startsWith(QStringLiteral("Channel-15")))
+        << ValueOf(grid, PROP_CHANNEL).toStdString();
+    EXPECT_EQ(ValueOf(grid, PROP_DEV_NAME), QStringLiteral("desk-e2e"));
+    EXPECT_FALSE(grid.FindById(PROP_CHANNEL).data(CPropertyGridModel::ChangedRole).toBool());
     const std::string state = State();
     EXPECT_TRUE(std::regex_search(state, std::regex("\"local\":\\{.*\"channel\":15"))) << state;
     EXPECT_TRUE(std::regex_search(state, std::regex("\"local\":\\{.*\"name\":\"desk-e2e\""))) << state;

@@ -46,10 +46,10 @@ using Bytes = std::vector<uint8_t>;
 
 // A window that refuses to let the program close.
 struct RecordingRefusal : IHubWindow {
-    void OnHubEvent(int id, EventArg arg1, EventArg) override
+    void OnHubEvent(const HubEvent& event) override
     {
-        if (id == MSG_QUERY_CLOSE)
-            *argPtr<int>(arg1) = 0;
+        if (const auto* query = event.As<MSG_QUERY_CLOSE>())
+            query->arg1 = 0;
     }
 };
 
@@ -349,53 +349,63 @@ TEST_F(WindowTest, ConfigViewToolbarAndSave)
 {
     CDevConfigView view(ui);
     view.show();
-    std::vector<PropItem> rows { Row(2, QStringLiteral("name"), PROP_KIND_TEXT, QStringLiteral("old"), 0, 16),
-        Row(5, T("WorkType_QorMesh"), PROP_KIND_OPTION, T("coordinator_dev"), 0, 0,
-            { T("coordinator_dev"), T("router_dev") }) };
+    PropItem nodeType = Row(5, T("WorkType_QorMesh"), PROP_KIND_OPTION, T("coordinator_dev"), 0, 0,
+        { T("coordinator_dev"), T("router_dev") });
+    nodeType.key = QStringLiteral("WorkType_QorMesh");
+    nodeType.options = { { T("coordinator_dev"), QStringLiteral("coordinator_dev") },
+        { T("router_dev"), QStringLiteral("router_dev") } };
+    const std::vector<PropItem> rows { Row(2, QStringLiteral("name"), PROP_KIND_TEXT, QStringLiteral("old"), 0, 16),
+        nodeType };
     DeviceInfo info;
-    info.role = T("dev_local");
+    info.role = DeviceRole::Local;
     info.workType = QStringLiteral("QorMesh");
     info.address = QStringLiteral("0x0000");
     info.channel = QStringLiteral("20");
     hub.SetWorkType(WORK_TYPE_QORMESH);
     hub.SetDeviceKind(DEV_KIND_ZIGBEE);
     hub.RegisterWindow(WND_CONFIG, &view);
-    hub.Send(WND_CONFIG, MSG_DEVICE_LOADED, toArg(&info), toArg(&rows));
+    hub.Send<MSG_DEVICE_LOADED>(WND_CONFIG, info, rows);
 
     EXPECT_TRUE(view.CaptionBar()->text().endsWith(
         QStringLiteral(":QorMesh, %1:0x0000, %2:20").arg(T("dev_addr"), T("dev_channel"))));
-    EXPECT_TRUE(view.Action(135)->isVisible()) << "a coordinator has a white list";
-    EXPECT_FALSE(view.Action(134)->isVisible());
-    EXPECT_TRUE(view.Action(133)->isVisible());
-    EXPECT_TRUE(view.Action(125)->isVisible());
-    EXPECT_FALSE(view.Action(123)->isVisible());
-    EXPECT_FALSE(view.Action(133)->isEnabled()) << "no group tool registered";
+    EXPECT_TRUE(view.Action(CMD_CFG_WHITELIST)->isVisible()) << "a coordinator has a white list";
+    EXPECT_FALSE(view.Action(CMD_CFG_BLACKLIST)->isVisible());
+    EXPECT_TRUE(view.Action(CMD_CFG_GROUP)->isVisible());
+    EXPECT_TRUE(view.Action(CMD_CFG_MAKE_NET)->isVisible());
+    EXPECT_FALSE(view.Action(CMD_CFG_ROUTER)->isVisible());
+    EXPECT_FALSE(view.Action(CMD_CFG_GROUP)->isEnabled()) << "no group tool registered";
+    EXPECT_EQ(view.Action(CMD_CFG_GROUP)->toolTip(), T("tip_tool_not_built"));
 
-    // An open editor commits on save; the values reach the controller's rows.
+    // An open editor commits on save; the rows as edited go with the save.
     const QModelIndex name = view.Model()->FindById(2);
     view.Grid()->setCurrentIndex(name);
     auto* editor = qobject_cast<QLineEdit*>(view.Grid()->indexWidget(name));
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("new name"));
-    bool saved = false;
+    std::vector<PropItem> saved;
     struct SaveWatch : CBaseController {
-        bool* seen;
-        explicit SaveWatch(bool* s)
+        std::vector<PropItem>* seen;
+        explicit SaveWatch(std::vector<PropItem>* s)
             : seen(s)
         {
         }
-        void OnUpdate(const QString&) override { }
-        bool OnEvent(int id, EventArg, EventArg) override { return id == MSG_SAVE_CONFIG && (*seen = true); }
+        bool OnEvent(const HubEvent& event) override
+        {
+            if (const auto* save = event.As<MSG_SAVE_CONFIG>())
+                *seen = save->arg1;
+            return false;
+        }
     };
     hub.AddController(CTRL_NET_DEVICE, std::make_unique<SaveWatch>(&saved));
-    view.Action(126)->trigger();
-    EXPECT_TRUE(saved);
-    EXPECT_EQ(rows[0].value, QStringLiteral("new name"));
+    view.Action(CMD_CFG_SAVE)->trigger();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].value, QStringLiteral("new name"));
+    EXPECT_EQ(rows[0].value, QStringLiteral("old")) << "the window never writes into what it was given";
 
-    hub.Broadcast(MSG_DISCONNECTED, 0, 0);
+    hub.Broadcast<MSG_DISCONNECTED>();
     EXPECT_TRUE(view.Model()->IsEmpty());
-    EXPECT_FALSE(view.Action(133)->isVisible());
-    EXPECT_TRUE(view.Action(135)->isVisible()) << "the white list button keeps its state";
+    EXPECT_FALSE(view.Action(CMD_CFG_GROUP)->isVisible());
+    EXPECT_TRUE(view.Action(CMD_CFG_WHITELIST)->isVisible()) << "the white list button keeps its state";
     hub.RegisterWindow(WND_CONFIG, nullptr);
 }
 
@@ -409,23 +419,22 @@ TEST_F(WindowTest, ConfigViewAsksBeforeResetAndRestore)
             : count(c)
         {
         }
-        void OnUpdate(const QString&) override { }
-        bool OnEvent(int id, EventArg, EventArg) override
+        bool OnEvent(const HubEvent& event) override
         {
-            if (id == MSG_RESET_DEVICE || id == MSG_RESTORE_DEFAULT)
+            if (event.As<MSG_RESET_DEVICE>() != nullptr || event.As<MSG_RESTORE_DEFAULT>() != nullptr)
                 ++*count;
             return false;
         }
     };
     hub.AddController(CTRL_NET_DEVICE, std::make_unique<ResetWatch>(&resets));
     boxes.answer = MB_NO;
-    view.OnCommand(118);
-    view.OnCommand(120);
+    view.OnCommand(CMD_CFG_RESET);
+    view.OnCommand(CMD_CFG_RESTORE);
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(boxes.Texts(), (QStringList { T("tip_sure_reset"), T("tip_sure_restore") }));
     boxes.answer = MB_YES;
-    view.OnCommand(118);
-    view.OnCommand(120);
+    view.OnCommand(CMD_CFG_RESET);
+    view.OnCommand(CMD_CFG_RESTORE);
     EXPECT_EQ(resets, 2);
 }
 
@@ -434,25 +443,25 @@ TEST_F(WindowTest, DeviceTreeRowsMenuAndButtons)
     CToolRegistry none;
     CUiContext withoutTools { hub, texts, messenger, none };
     CDeviceDlg tree(withoutTools);
-    tools.Register(TOOL_REMOTE_SEARCH, [](CUiContext&, QWidget*, const QVariantMap&) {});
+    tools.Register(CMD_DEV_REMOTE_SEARCH, [](CUiContext&, QWidget*, const QVariantMap&) {});
     CDeviceDlg withTool(ui);
     DeviceInfo local;
     local.handle = 1;
-    local.role = T("dev_local");
+    local.role = DeviceRole::Local;
     local.workType = T("tip_dbclick");
-    withTool.OnHubEvent(MSG_DEVICE_ADDED, toArg(&local), 0);
+    DeliverEvent<MSG_DEVICE_ADDED>(withTool, local);
     EXPECT_FALSE(withTool.AddRemoteButton()->isEnabled()) << "address not known yet";
     local.address = QStringLiteral("0x0000");
-    withTool.OnHubEvent(MSG_DEVICE_ADDED, toArg(&local), 0);
+    DeliverEvent<MSG_DEVICE_ADDED>(withTool, local);
     EXPECT_TRUE(withTool.AddRemoteButton()->isEnabled());
     EXPECT_EQ(withTool.Model()->DeviceCount(), 1);
-    tree.OnHubEvent(MSG_DEVICE_ADDED, toArg(&local), 0);
+    DeliverEvent<MSG_DEVICE_ADDED>(tree, local);
     EXPECT_FALSE(tree.AddRemoteButton()->isEnabled()) << "without the search tool the button stays off";
 
     DeviceInfo remote = local;
     remote.handle = 100;
-    remote.role = T("dev_remote");
-    withTool.OnHubEvent(MSG_DEVICE_ADDED, toArg(&remote), 0);
+    remote.role = DeviceRole::Remote;
+    DeliverEvent<MSG_DEVICE_ADDED>(withTool, remote);
     auto localMenu = withTool.CreateRowMenu(1);
     ASSERT_NE(localMenu, nullptr);
     EXPECT_FALSE(localMenu->actions()[1]->isEnabled()) << "the local module cannot be deleted";
@@ -461,7 +470,7 @@ TEST_F(WindowTest, DeviceTreeRowsMenuAndButtons)
     remoteMenu->actions()[1]->trigger();
     EXPECT_EQ(withTool.Model()->DeviceCount(), 1);
 
-    withTool.OnHubEvent(MSG_DISCONNECTED, 0, 0);
+    DeliverEvent<MSG_DISCONNECTED>(withTool);
     EXPECT_EQ(withTool.Model()->DeviceCount(), 0);
     EXPECT_FALSE(withTool.AddRemoteButton()->isEnabled());
 }
@@ -483,12 +492,12 @@ TEST_F(WindowTest, TerminalShowsTrafficAndCounts)
     QObject::connect(&ui.shell, &CShellSignals::countersChanged, [&](const QString& text) { counters = text; });
     const RwRecord sent = Traffic(false, { 0xAB, 0xBC });
     const RwRecord received = Traffic(true, { 0x41, 0x42, 0x43 });
-    terminal.OnHubEvent(MSG_RW_DATA, toArg(&sent), 0);
-    terminal.OnHubEvent(MSG_RW_DATA, toArg(&received), 0);
+    DeliverEvent<MSG_RW_DATA>(terminal, sent);
+    DeliverEvent<MSG_RW_DATA>(terminal, received);
     terminal.HexShow()->setChecked(false);
-    terminal.OnHubEvent(MSG_RW_DATA, toArg(&received), 0);
+    DeliverEvent<MSG_RW_DATA>(terminal, received);
     const QString log = QStringLiteral("log line\r\n");
-    terminal.OnHubEvent(MSG_LOG_TEXT, toArg(&log), 0);
+    DeliverEvent<MSG_LOG_TEXT>(terminal, log);
     const QStringList lines = terminal.View()->toPlainText().split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("][%1] AB BC").arg(T("send")))) << lines[0].toStdString();
@@ -498,7 +507,7 @@ TEST_F(WindowTest, TerminalShowsTrafficAndCounts)
     EXPECT_EQ(counters, QStringLiteral("S:2  R:6"));
 
     terminal.SetOutputLimit(10); // a full view starts again with the next text
-    terminal.OnHubEvent(MSG_LOG_TEXT, toArg(&log), 0);
+    DeliverEvent<MSG_LOG_TEXT>(terminal, log);
     EXPECT_EQ(terminal.View()->toPlainText(), QStringLiteral("log line\n"));
     terminal.WordWrap()->setChecked(true);
     EXPECT_EQ(terminal.View()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -658,7 +667,7 @@ TEST_F(CommandListTest, TerminalOpensTheModulesTabAndKeepsEditsWhenTheProgramClo
     const int rows = dlg->ModelAt(tab)->rowCount();
     dlg->AddCommand();
 
-    terminal.OnHubEvent(MSG_CLOSING, 0, 0);
+    DeliverEvent<MSG_CLOSING>(terminal);
     const auto saved = ReadCommandFile(user);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->shown[static_cast<size_t>(tab)].rows.size(), static_cast<size_t>(rows + 1));

@@ -5,10 +5,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "foundation/command_ids.h"
 #include "foundation/log.h"
 #include "foundation/messenger.h"
+#include "hub/events/module.h"
 #include "hub/message_hub.h"
+#include "models/module/module_rules.h"
 #include "models/module/property_grid_model.h"
+#include "ui/shell/icon_ids.h"
 #include "ui/shell/icons.h"
 #include "ui/shell/tool_registry.h"
 #include "ui/shell/ui_context.h"
@@ -18,20 +22,7 @@
 
 namespace {
 
-constexpr int kCmdExpand = 115;
-constexpr int kCmdCollapse = 116;
-constexpr int kCmdUpgrade = 117;
-constexpr int kCmdReset = 118;
-constexpr int kCmdRestore = 120;
-constexpr int kCmdRouter = 123;
-constexpr int kCmdMore = 124;
-constexpr int kCmdMakeNet = 125;
-constexpr int kCmdSave = 126;
-constexpr int kCmdGroup = 133;
-constexpr int kCmdBlacklist = 134;
-constexpr int kCmdWhitelist = 135;
 constexpr int kSeparator = 0;
-
 constexpr int kCaptionHeight = 24;
 constexpr int kDescriptionHeight = 60;
 
@@ -43,25 +34,25 @@ struct ToolEntry {
 
 // The toolbar in order; command 0 is a separator.
 constexpr ToolEntry kToolBar[] = {
-    { kCmdExpand, "btn_expand", 344 },
-    { kCmdCollapse, "btn_minimize", 343 },
+    { CMD_CFG_EXPAND, "btn_expand", ICON_EXPAND_ALL },
+    { CMD_CFG_COLLAPSE, "btn_minimize", ICON_COLLAPSE_ALL },
     { kSeparator, nullptr, 0 },
-    { kCmdReset, "btn_reset", 345 },
-    { kCmdRestore, "btn_restore", 346 },
-    { kCmdUpgrade, "btn_upgrade", 348 },
-    { kCmdRouter, "btn_router", 363 },
-    { kCmdMakeNet, "btn_make_net", 362 },
-    { kCmdGroup, "btn_dev_group", 362 },
-    { kCmdBlacklist, "btn_blacklist", 362 },
-    { kCmdWhitelist, "btn_whitelist", 362 },
-    { kCmdMore, "btn_lora_more", 362 },
+    { CMD_CFG_RESET, "btn_reset", ICON_RESET },
+    { CMD_CFG_RESTORE, "btn_restore", ICON_FACTORY },
+    { CMD_CFG_UPGRADE, "btn_upgrade", ICON_UPGRADE },
+    { CMD_CFG_ROUTER, "btn_router", ICON_ROUTES },
+    { CMD_CFG_MAKE_NET, "btn_make_net", ICON_NETWORK_TOOL },
+    { CMD_CFG_GROUP, "btn_dev_group", ICON_NETWORK_TOOL },
+    { CMD_CFG_BLACKLIST, "btn_blacklist", ICON_NETWORK_TOOL },
+    { CMD_CFG_WHITELIST, "btn_whitelist", ICON_NETWORK_TOOL },
+    { CMD_CFG_MORE, "btn_lora_more", ICON_NETWORK_TOOL },
     { kSeparator, nullptr, 0 },
-    { kCmdSave, "btn_save_cfg", 347 },
+    { CMD_CFG_SAVE, "btn_save_cfg", ICON_SAVE },
 };
 
 // Commands that open a tool dialog of their own.
-constexpr int kToolCommands[]
-    = { kCmdUpgrade, kCmdRouter, kCmdMakeNet, kCmdGroup, kCmdBlacklist, kCmdWhitelist, kCmdMore };
+constexpr int kToolCommands[] = { CMD_CFG_UPGRADE, CMD_CFG_ROUTER, CMD_CFG_MAKE_NET, CMD_CFG_GROUP, CMD_CFG_BLACKLIST,
+    CMD_CFG_WHITELIST, CMD_CFG_MORE };
 
 } // namespace
 
@@ -115,8 +106,8 @@ void CDevConfigView::buildToolBar()
         m_actions[command] = action;
     }
     for (int command : kToolCommands)
-        m_actions[command]->setEnabled(m_ui.tools.Has(command));
-    for (int command : { kCmdRouter, kCmdMakeNet, kCmdGroup, kCmdBlacklist, kCmdWhitelist })
+        m_ui.ApplyTool(command, m_actions[command]);
+    for (int command : { CMD_CFG_ROUTER, CMD_CFG_MAKE_NET, CMD_CFG_GROUP, CMD_CFG_BLACKLIST, CMD_CFG_WHITELIST })
         setToolVisible(command, false);
 }
 
@@ -131,52 +122,49 @@ void CDevConfigView::setToolVisible(int command, bool visible)
     m_actions[command]->setVisible(visible);
 }
 
-void CDevConfigView::OnHubEvent(int eventId, EventArg arg1, EventArg arg2)
+void CDevConfigView::OnHubEvent(const HubEvent& event)
 {
-    switch (eventId) {
-    case MSG_DEVICE_LOADED: onDeviceLoaded(*argPtr<DeviceInfo>(arg1), argPtr<std::vector<PropItem>>(arg2)); break;
-    case MSG_DEVICE_CLEARED:
-    case MSG_DISCONNECTED: onCleared(); break;
-    case MSG_LOGIN_REQUIRED: *argPtr<int>(arg1) = m_ui.RunLogin(this); break;
-    case MSG_CLOSING: m_target = nullptr; break;
-    default: break;
-    }
+    if (const auto* loaded = event.As<MSG_DEVICE_LOADED>())
+        onDeviceLoaded(loaded->arg1, loaded->arg2);
+    else if (event.As<MSG_DEVICE_CLEARED>() != nullptr || event.As<MSG_DISCONNECTED>() != nullptr)
+        onCleared();
+    else if (const auto* login = event.As<MSG_LOGIN_REQUIRED>())
+        login->arg1 = m_ui.RunLogin(this);
 }
 
-void CDevConfigView::onDeviceLoaded(const DeviceInfo& info, std::vector<PropItem>* items)
+void CDevConfigView::onDeviceLoaded(const DeviceInfo& info, const std::vector<PropItem>& items)
 {
-    m_target = items;
-    if (items == nullptr || items->empty()) {
+    if (items.empty()) {
         m_model->Clear();
         return;
     }
-    m_model->Load(*items);
-    m_caption->setText(QStringLiteral("%1 - %2, %3:%4, %5:%6, %7:%8")
-                           .arg(m_ui.text("wnd_property"), info.role, m_ui.text("dev_treaty"), info.workType,
-                               m_ui.text("dev_addr"), info.address, m_ui.text("dev_channel"), info.channel));
+    m_model->Load(items);
+    m_caption->setText(
+        QStringLiteral("%1 - %2, %3:%4, %5:%6, %7:%8")
+            .arg(m_ui.text("wnd_property"), m_ui.text(RoleKey(info.role)), m_ui.text("dev_treaty"), info.workType,
+                m_ui.text("dev_addr"), info.address, m_ui.text("dev_channel"), info.channel));
     updateToolBar(info);
     m_description->clear();
 }
 
 void CDevConfigView::updateToolBar(const DeviceInfo& info)
 {
-    const bool local = info.role == m_ui.text("dev_local");
-    const int workType = m_ui.hub.GetWorkType();
-    setToolVisible(kCmdRouter, local && workType == WORK_TYPE_QORNET);
-    m_actions[kCmdUpgrade]->setEnabled(
-        workType != WORK_TYPE_DOZEBEE && workType != WORK_TYPE_QORNET && m_ui.tools.Has(kCmdUpgrade));
-    setToolVisible(kCmdMakeNet, local && m_ui.hub.GetDeviceKind() == DEV_KIND_ZIGBEE);
-    setToolVisible(kCmdGroup, workType == WORK_TYPE_QORMESH);
-    const bool coordinator = m_model->NodeType() == m_ui.text("coordinator_dev");
-    setToolVisible(kCmdWhitelist, workType == WORK_TYPE_QORMESH && coordinator);
-    setToolVisible(kCmdBlacklist, workType == WORK_TYPE_QORMESH && !coordinator);
+    const ConfigTools tools = ConfigToolsFor(info.role, m_ui.hub.GetDeviceKind(), m_ui.hub.GetWorkType(),
+        m_model->NodeType() == QLatin1String("coordinator_dev"));
+    setToolVisible(CMD_CFG_ROUTER, tools.router);
+    m_ui.ApplyTool(CMD_CFG_UPGRADE, m_actions[CMD_CFG_UPGRADE], tools.upgrade);
+    setToolVisible(CMD_CFG_MAKE_NET, tools.makeNet);
+    setToolVisible(CMD_CFG_GROUP, tools.group);
+    setToolVisible(CMD_CFG_WHITELIST, tools.whitelist);
+    setToolVisible(CMD_CFG_BLACKLIST, tools.blacklist);
 }
 
 void CDevConfigView::onCleared()
 {
     m_model->Clear();
     m_description->clear();
-    for (int command : { kCmdRouter, kCmdMakeNet, kCmdGroup, kCmdBlacklist })
+    // The white list keeps its state while the grid is empty.
+    for (int command : { CMD_CFG_ROUTER, CMD_CFG_MAKE_NET, CMD_CFG_GROUP, CMD_CFG_BLACKLIST })
         setToolVisible(command, false);
 }
 
@@ -193,14 +181,14 @@ void CDevConfigView::showDescription(const QModelIndex& index)
             .arg(name.toHtmlEscaped(), text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
 }
 
-bool CDevConfigView::askThenBroadcast(const char* questionKey, int eventId)
+template <int EventId> bool CDevConfigView::askThenBroadcast(const char* questionKey)
 {
     const int answer
         = m_ui.messenger.ShowMessage(m_ui.text(questionKey), {}, MessageIcon::Question, this, MB_YES | MB_NO);
     if (answer != MB_YES)
         return false;
     const CWaitCursor wait;
-    m_ui.hub.Broadcast(eventId, 0, 0);
+    m_ui.hub.Broadcast<EventId>();
     return true;
 }
 
@@ -209,14 +197,14 @@ void CDevConfigView::OnCommand(int command)
     if (QAction* action = Action(command))
         CLog::Instance().Write(action->text(), LOG_DEBUG);
     switch (command) {
-    case kCmdExpand: m_grid->expandAll(); break;
-    case kCmdCollapse: m_grid->collapseAll(); break;
-    case kCmdReset: askThenBroadcast("tip_sure_reset", MSG_RESET_DEVICE); break;
-    case kCmdRestore: askThenBroadcast("tip_sure_restore", MSG_RESTORE_DEFAULT); break;
-    case kCmdSave: Save(); break;
-    case kCmdMore: {
-        const int kind = m_ui.hub.GetDeviceKind();
-        if (kind < DEV_KIND_ZIGBEE || kind > DEV_KIND_TRM57X)
+    case CMD_CFG_EXPAND: m_grid->expandAll(); break;
+    case CMD_CFG_COLLAPSE: m_grid->collapseAll(); break;
+    case CMD_CFG_RESET: askThenBroadcast<MSG_RESET_DEVICE>("tip_sure_reset"); break;
+    case CMD_CFG_RESTORE: askThenBroadcast<MSG_RESTORE_DEFAULT>("tip_sure_restore"); break;
+    case CMD_CFG_SAVE: Save(); break;
+    case CMD_CFG_MORE: {
+        const DeviceKind kind = m_ui.hub.GetDeviceKind();
+        if (kind == DEV_KIND_NONE)
             m_ui.messenger.ShowMessage(QStringLiteral("Unknown device type!"), {}, MessageIcon::Warning, this);
         else
             m_ui.OpenTool(command, this, { { QStringLiteral("kind"), kind } });
@@ -231,10 +219,5 @@ void CDevConfigView::Save()
     const CWaitCursor wait;
     m_caption->setFocus(Qt::OtherFocusReason);
     m_grid->CommitOpenEditor();
-    if (m_target == nullptr || !m_model->CopyValuesTo(*m_target)) {
-        // The rows changed under the grid: saving would write values into the wrong settings.
-        CLog::Instance().Write(m_ui.text("tip_grid_out_of_date"), LOG_ERROR);
-        return;
-    }
-    m_ui.hub.Broadcast(MSG_SAVE_CONFIG, 0, 0);
+    m_ui.hub.Broadcast<MSG_SAVE_CONFIG>(m_model->Rows());
 }

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "hub/hub_records.h"
+#include "hub/events/module.h"
 #include "hub/hub_window.h"
 
 class QAction;
@@ -22,9 +22,9 @@ class CDevConfigView : public QWidget, public IHubWindow {
 public:
     CDevConfigView(CUiContext& ui, QWidget* parent = nullptr);
 
-    void OnHubEvent(int eventId, EventArg arg1, EventArg arg2) override;
+    void OnHubEvent(const HubEvent& event) override;
     void OnCommand(int command);
-    // Command 126: the values go to the controller's rows, then MSG_SAVE_CONFIG.
+    // Command 126: the grid's rows as edited go with MSG_SAVE_CONFIG.
     void Save();
 
     CPropertyGridModel* Model() const { return m_model; }
@@ -35,12 +35,12 @@ public:
 
 private:
     void buildToolBar();
-    void onDeviceLoaded(const DeviceInfo& info, std::vector<PropItem>* items);
+    void onDeviceLoaded(const DeviceInfo& info, const std::vector<PropItem>& items);
     void onCleared();
     void updateToolBar(const DeviceInfo& info);
     void showDescription(const QModelIndex& index);
     void setToolVisible(int command, bool visible);
-    bool askThenBroadcast(const char* questionKey, int eventId);
+    template <int EventId> bool askThenBroadcast(const char* questionKey);
 
     CUiContext& m_ui;
     QLabel* m_caption;
@@ -49,5 +49,4 @@ private:
     CPropertyGridView* m_grid;
     QLabel* m_description;
     std::map<int, QAction*> m_actions;
-    std::vector<PropItem>* m_target = nullptr; // the controller's rows the grid was loaded from
 };

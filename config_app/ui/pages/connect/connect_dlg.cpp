@@ -13,10 +13,12 @@
 #include <QVBoxLayout>
 
 #include "foundation/messenger.h"
-#include "hub/hub_records.h"
+#include "hub/events/connection.h"
+#include "hub/events/module.h"
 #include "hub/message_hub.h"
 #include "models/module/serial_form.h"
 #include "models/shell/frame_commands.h"
+#include "ui/shell/icon_ids.h"
 #include "ui/shell/icons.h"
 #include "ui/shell/ui_context.h"
 #include "ui/shell/wait_cursor.h"
@@ -24,7 +26,6 @@
 
 namespace {
 
-constexpr int kRefreshIcon = 350;
 constexpr int kBaudRates[] = { 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800 };
 constexpr int kDefaultBaudRate = 115200;
 const QColor kErrorColour(200, 0, 0);
@@ -100,7 +101,7 @@ void CConnectDlg::buildSettings(QGridLayout* grid)
     m_port->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     grid->addWidget(m_port, row, 1);
     m_refresh = new QToolButton(this);
-    m_refresh->setIcon(AppIcon(kRefreshIcon));
+    m_refresh->setIcon(AppIcon(ICON_REFRESH_PORTS));
     m_refresh->setToolTip(m_ui.text("refresh"));
     grid->addWidget(m_refresh, row++, 2);
 
@@ -151,14 +152,14 @@ void CConnectDlg::SetPort(const QString& path)
 
 void CConnectDlg::onKindClicked(int kind)
 {
-    m_ui.hub.SetDeviceKind(kind);
-    m_ui.hub.Broadcast(MSG_LOAD_SIMULATED, 0, 0);
+    m_ui.hub.SetDeviceKind(DeviceKindFrom(kind));
+    m_ui.hub.Broadcast<MSG_LOAD_SIMULATED>();
 }
 
 void CConnectDlg::OpenOrClose()
 {
     const CWaitCursor wait;
-    m_ui.hub.SetDeviceKind(m_kinds->checkedId());
+    m_ui.hub.SetDeviceKind(DeviceKindFrom(m_kinds->checkedId()));
     const SerialFormCheck check
         = CheckSerialForm({ m_port->currentText(), m_baud->currentText(), m_dataBits->currentText(),
             m_stopBits->currentIndex(), m_parity->currentIndex(), m_timeout->text(), m_charTimeout->text() });
@@ -170,10 +171,10 @@ void CConnectDlg::OpenOrClose()
     }
     SerialRequest request = check.request;
     if (m_portOpen) {
-        m_ui.hub.Broadcast(MSG_CLOSE_COM, toArg(&request), 0);
+        m_ui.hub.Broadcast<MSG_CLOSE_COM>(request);
         setStatus({}, false);
     } else {
-        m_ui.hub.Broadcast(MSG_OPEN_COM, toArg(&request), 0);
+        m_ui.hub.Broadcast<MSG_OPEN_COM>(request);
     }
     emit connectedChanged(m_portOpen);
 }
@@ -184,14 +185,14 @@ void CConnectDlg::ConnectDevice()
     setStatus({}, false);
     int ok = 0;
     QString result;
-    m_ui.hub.Broadcast(MSG_CONNECT_LOCAL, toArg(&ok), toArg(&result));
+    m_ui.hub.Broadcast<MSG_CONNECT_LOCAL>(ok, result);
     setStatus(result, ok != 1);
 }
 
-void CConnectDlg::OnHubEvent(int eventId, EventArg arg1, EventArg arg2)
+void CConnectDlg::OnHubEvent(const HubEvent& event)
 {
-    if (eventId == MSG_STATUS_TEXT)
-        onStatusText(*argPtr<QString>(arg1), static_cast<int>(arg2));
+    if (const auto* status = event.As<MSG_STATUS_TEXT>())
+        onStatusText(status->arg1, status->arg2);
 }
 
 void CConnectDlg::onStatusText(const QString&, int value)

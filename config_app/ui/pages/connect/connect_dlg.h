@@ -18,7 +18,7 @@ class CConnectDlg : public QWidget, public IHubWindow {
 public:
     CConnectDlg(CUiContext& ui, QWidget* parent = nullptr);
 
-    void OnHubEvent(int eventId, EventArg arg1, EventArg arg2) override;
+    void OnHubEvent(const HubEvent& event) override;
 
     // Rebuilds the port list and selects its last entry.
     void RefreshPorts();

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "foundation/command_ids.h"
 #include "models/shell/frame_commands.h"
 #include "ui/shell/ui_context.h"
 
@@ -26,12 +27,16 @@ CConnectNetDlg::CConnectNetDlg(CUiContext& ui, QWidget* parent)
     layout->addWidget(list, 1);
 
     auto* buttons = new QGridLayout;
-    const char* const keys[]
-        = { "btn_search_net_dev", "btn_specify_search", "bind_ip", "btn_net_config", "btn_conn_zigbee" };
+    const std::pair<int, const char*> kButtons[] = { { CMD_NET_SEARCH, "btn_search_net_dev" },
+        { CMD_NET_SPECIFY_SEARCH, "btn_specify_search" }, { CMD_NET_BIND_ADAPTER, "bind_ip" },
+        { CMD_NET_CONFIG, "btn_net_config" }, { CMD_NET_CONNECT, "btn_conn_zigbee" } };
     int column = 0;
-    for (const char* key : keys) {
+    for (auto [command, key] : kButtons) {
         auto* button = new QPushButton(m_ui.text(key), this);
+        button->setObjectName(QStringLiteral("button%1").arg(command));
+        // The gateway controller and its dialogs are still to come: no button acts yet.
         button->setEnabled(false);
+        button->setToolTip(m_ui.text("tip_tool_not_built"));
         buttons->addWidget(button, column / 3, column % 3);
         ++column;
     }

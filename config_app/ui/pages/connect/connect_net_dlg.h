@@ -14,7 +14,7 @@ class CConnectNetDlg : public QWidget, public IHubWindow {
 public:
     CConnectNetDlg(CUiContext& ui, QWidget* parent = nullptr);
 
-    void OnHubEvent(int, EventArg, EventArg) override { }
+    void OnHubEvent(const HubEvent&) override { }
 
 signals:
     void configPageRequested(int command);

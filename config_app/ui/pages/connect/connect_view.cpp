@@ -43,12 +43,12 @@ bool CConnectView::refuseSwitch()
     return true;
 }
 
-void CConnectView::OnHubEvent(int eventId, EventArg arg1, EventArg arg2)
+void CConnectView::OnHubEvent(const HubEvent& event)
 {
-    if (eventId <= kFirstPageEvent)
+    if (event.Id() <= kFirstPageEvent)
         return;
     if (auto* page = dynamic_cast<IHubWindow*>(m_tabs->CurrentPage()))
-        page->OnHubEvent(eventId, arg1, arg2);
+        page->OnHubEvent(event);
 }
 
 void CConnectView::resizeEvent(QResizeEvent* event)

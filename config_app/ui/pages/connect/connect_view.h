@@ -18,7 +18,7 @@ public:
 
     CConnectView(CUiContext& ui, QWidget* parent = nullptr);
 
-    void OnHubEvent(int eventId, EventArg arg1, EventArg arg2) override;
+    void OnHubEvent(const HubEvent& event) override;
 
     CTabCtrlEx* Tabs() const { return m_tabs; }
     CConnectDlg* SerialPage() const { return m_serial; }

@@ -8,9 +8,13 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "foundation/command_ids.h"
 #include "foundation/text_numbers.h"
+#include "hub/events/remote.h"
 #include "hub/message_hub.h"
 #include "models/module/device_list_model.h"
+#include "models/module/module_rules.h"
+#include "ui/shell/icon_ids.h"
 #include "ui/shell/icons.h"
 #include "ui/shell/tool_registry.h"
 #include "ui/shell/ui_context.h"
@@ -19,8 +23,6 @@
 
 namespace {
 
-constexpr int kLocalImage = 354;
-constexpr int kRemoteImage = 355;
 constexpr int kIndentation = 12;
 constexpr int kColumnWidths[CDeviceListModel::ColumnCount] = { 22, 70, 70, 60, 40, 60, 30 };
 
@@ -35,7 +37,8 @@ CDeviceDlg::CDeviceDlg(CUiContext& ui, QWidget* parent)
     , m_clearRemote(new QPushButton(ui.text("dev_clear_remote"), this))
     , m_nearNet(new QPushButton(ui.text("dev_near_net"), this))
 {
-    m_model->SetIconProvider([](int image) { return QVariant(AppIcon(image == 0 ? kLocalImage : kRemoteImage)); });
+    m_model->SetIconProvider(
+        [](int image) { return QVariant(AppIcon(image == 0 ? ICON_LOCAL_MODULE : ICON_REMOTE_MODULE)); });
     m_view->setModel(m_model);
     m_view->setItemDelegate(new CBoldRoleDelegate(CDeviceListModel::LoadedRole, m_view));
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -61,8 +64,8 @@ CDeviceDlg::CDeviceDlg(CUiContext& ui, QWidget* parent)
     for (QPushButton* button : { m_addRemote, m_clearRemote, m_nearNet })
         buttons->addWidget(button);
     layout->addLayout(buttons);
-    setToolEnabled(m_addRemote, TOOL_REMOTE_SEARCH, false);
-    setToolEnabled(m_nearNet, TOOL_NEAR_NETWORK, false);
+    m_ui.ApplyTool(CMD_DEV_REMOTE_SEARCH, m_addRemote, false);
+    m_ui.ApplyTool(CMD_DEV_NEAR_NETWORK, m_nearNet, false);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_view->expandAll();
@@ -77,7 +80,7 @@ CDeviceDlg::CDeviceDlg(CUiContext& ui, QWidget* parent)
     connect(m_view, &QWidget::customContextMenuRequested, this, &CDeviceDlg::showRowMenu);
     connect(m_clearRemote, &QPushButton::clicked, this, &CDeviceDlg::ClearRemotes);
     connect(m_addRemote, &QPushButton::clicked, this, &CDeviceDlg::openRemoteSearch);
-    connect(m_nearNet, &QPushButton::clicked, this, [this] { m_ui.OpenTool(TOOL_NEAR_NETWORK, this); });
+    connect(m_nearNet, &QPushButton::clicked, this, [this] { m_ui.OpenTool(CMD_DEV_NEAR_NETWORK, this); });
 }
 
 void CDeviceDlg::resizeEvent(QResizeEvent* event)
@@ -86,35 +89,30 @@ void CDeviceDlg::resizeEvent(QResizeEvent* event)
     m_emptyTip->setGeometry(m_view->viewport()->rect());
 }
 
-void CDeviceDlg::setToolEnabled(QPushButton* button, int tool, bool enabled)
+void CDeviceDlg::OnHubEvent(const HubEvent& event)
 {
-    button->setEnabled(enabled && m_ui.tools.Has(tool));
-}
-
-void CDeviceDlg::OnHubEvent(int eventId, EventArg arg1, EventArg)
-{
-    switch (eventId) {
-    case MSG_DEVICE_ADDED: onDeviceAdded(*argPtr<DeviceInfo>(arg1)); break;
-    case MSG_DISCONNECTED: onDisconnected(); break;
-    case MSG_LOCAL_LOADED: m_model->MarkLoaded(*argPtr<const int>(arg1)); break;
-    default: break;
-    }
+    if (const auto* added = event.As<MSG_DEVICE_ADDED>())
+        onDeviceAdded(added->arg1);
+    else if (event.As<MSG_DISCONNECTED>() != nullptr)
+        onDisconnected();
+    else if (const auto* loaded = event.As<MSG_LOCAL_LOADED>())
+        m_model->MarkLoaded(loaded->arg1);
 }
 
 void CDeviceDlg::onDeviceAdded(const DeviceInfo& info)
 {
     m_view->setCurrentIndex(m_model->AddOrReplace(info));
-    if (m_model->IsLocal(info) && !info.address.isEmpty())
-        setToolEnabled(m_addRemote, TOOL_REMOTE_SEARCH, true);
-    if (m_ui.hub.GetWorkType() == WORK_TYPE_QORMESH)
-        setToolEnabled(m_nearNet, TOOL_NEAR_NETWORK, true);
+    if (RemoteSearchAllowed(info))
+        m_ui.ApplyTool(CMD_DEV_REMOTE_SEARCH, m_addRemote);
+    if (NearNetworkAllowed(m_ui.hub.GetWorkType()))
+        m_ui.ApplyTool(CMD_DEV_NEAR_NETWORK, m_nearNet);
 }
 
 void CDeviceDlg::onDisconnected()
 {
     m_model->Clear();
-    setToolEnabled(m_addRemote, TOOL_REMOTE_SEARCH, false);
-    setToolEnabled(m_nearNet, TOOL_NEAR_NETWORK, false);
+    m_ui.ApplyTool(CMD_DEV_REMOTE_SEARCH, m_addRemote, false);
+    m_ui.ApplyTool(CMD_DEV_NEAR_NETWORK, m_nearNet, false);
 }
 
 void CDeviceDlg::LoadDevice(int handle)
@@ -125,7 +123,7 @@ void CDeviceDlg::LoadDevice(int handle)
     const CWaitCursor wait;
     DeviceInfo info = *found; // the model may change while the module loads
     m_model->MarkLoaded(handle);
-    m_ui.hub.Broadcast(MSG_LOAD_DEVICE, toArg(&info), 0);
+    m_ui.hub.Broadcast<MSG_LOAD_DEVICE>(info);
 }
 
 void CDeviceDlg::DeleteDevice(int handle)
@@ -135,14 +133,14 @@ void CDeviceDlg::DeleteDevice(int handle)
         return;
     m_model->Remove(handle);
     m_view->scrollToTop();
-    m_ui.hub.Broadcast(MSG_DELETE_REMOTE, static_cast<EventArg>(handle), 0);
+    m_ui.hub.Broadcast<MSG_DELETE_REMOTE>(handle);
 }
 
 void CDeviceDlg::ClearRemotes()
 {
     m_model->RemoveRemotes();
     m_view->scrollToTop();
-    m_ui.hub.Broadcast(MSG_CLEAR_REMOTE, 0, 0);
+    m_ui.hub.Broadcast<MSG_CLEAR_REMOTE>();
 }
 
 std::unique_ptr<QMenu> CDeviceDlg::CreateRowMenu(int handle)
@@ -152,9 +150,9 @@ std::unique_ptr<QMenu> CDeviceDlg::CreateRowMenu(int handle)
         return nullptr;
     auto menu = std::make_unique<QMenu>(this);
     QAction* configure = menu->addAction(m_ui.text("menu_dev_cfg"), this, [this, handle] { LoadDevice(handle); });
-    configure->setData(kCmdConfigure);
+    configure->setData(CMD_DEV_CONFIGURE);
     QAction* remove = menu->addAction(m_ui.text("menu_dev_delete"), this, [this, handle] { DeleteDevice(handle); });
-    remove->setData(kCmdDelete);
+    remove->setData(CMD_DEV_DELETE);
     remove->setEnabled(!m_model->IsLocal(*info));
     return menu;
 }
@@ -174,5 +172,5 @@ void CDeviceDlg::openRemoteSearch()
     QVariantMap args;
     args[QStringLiteral("networkId")] = local != nullptr ? local->networkId : QString();
     args[QStringLiteral("channel")] = local != nullptr ? ParseDecimalLenient(local->channel) : 0;
-    m_ui.OpenTool(TOOL_REMOTE_SEARCH, this, args);
+    m_ui.OpenTool(CMD_DEV_REMOTE_SEARCH, this, args);
 }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "hub/hub_records.h"
+#include "hub/events/module.h"
 #include "hub/hub_window.h"
 
 class QLabel;
@@ -19,12 +19,9 @@ struct CUiContext;
 class CDeviceDlg : public QWidget, public IHubWindow {
     Q_OBJECT
 public:
-    static constexpr int kCmdConfigure = 32794;
-    static constexpr int kCmdDelete = 32795;
-
     CDeviceDlg(CUiContext& ui, QWidget* parent = nullptr);
 
-    void OnHubEvent(int eventId, EventArg arg1, EventArg arg2) override;
+    void OnHubEvent(const HubEvent& event) override;
 
     // Loads the module of a row (MSG_LOAD_DEVICE).
     void LoadDevice(int handle);
@@ -45,7 +42,6 @@ protected:
 private:
     void onDeviceAdded(const DeviceInfo& info);
     void onDisconnected();
-    void setToolEnabled(QPushButton* button, int tool, bool enabled);
     void openRemoteSearch();
     void showRowMenu(const QPoint& pos);
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/text_numbers.h"
-#include "hub/hub_records.h"
+#include "hub/events/terminal.h"
 #include "hub/message_hub.h"
 #include "models/terminal/auto_send_thread.h"
 #include "models/terminal/command_file.h"
@@ -41,7 +41,8 @@ COutputDlg::COutputDlg(CUiContext& ui, QWidget* parent)
     layout->addWidget(m_view, 1);
     layout->addWidget(buildControls());
 
-    m_autoSend = std::make_unique<CAutoSendThread>([this] { return m_sender->SendOnce(); },
+    m_autoSend = std::make_unique<CAutoSendThread>(
+        ui.hub.Workers(), [this] { return m_sender->SendOnce(); },
         [this] {
             // A failed send ends the thread; the terminal clears its tick on the UI thread.
             QMetaObject::invokeMethod(
@@ -114,19 +115,22 @@ void COutputDlg::syncInput()
     m_sender->SetInput({ m_input->text(), m_hexSend->isChecked(), m_newLine->isChecked() });
 }
 
-void COutputDlg::OnHubEvent(int eventId, EventArg arg1, EventArg)
+void COutputDlg::OnHubEvent(const HubEvent& event)
 {
-    switch (eventId) {
-    case MSG_LOG_TEXT: AppendText(*argPtr<QString>(arg1)); break;
-    case MSG_RW_DATA: onTraffic(*argPtr<RwRecord>(arg1)); break;
-    case MSG_CLOSING:
-        stopAutoSend();
-        // Edits in a command list that is still open would otherwise be lost.
-        if (m_commands != nullptr && m_commands->isVisible())
-            m_commands->SaveAll();
-        break;
-    default: break;
-    }
+    if (const auto* log = event.As<MSG_LOG_TEXT>())
+        AppendText(log->arg1);
+    else if (const auto* traffic = event.As<MSG_RW_DATA>())
+        onTraffic(traffic->arg1);
+    else if (event.As<MSG_CLOSING>() != nullptr)
+        onClosing();
+}
+
+void COutputDlg::onClosing()
+{
+    stopAutoSend();
+    // Edits in a command list that is still open would otherwise be lost.
+    if (m_commands != nullptr && m_commands->isVisible())
+        m_commands->SaveAll();
 }
 
 void COutputDlg::onTraffic(const RwRecord& record)

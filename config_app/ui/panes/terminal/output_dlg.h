@@ -31,7 +31,7 @@ public:
     COutputDlg(CUiContext& ui, QWidget* parent = nullptr);
     ~COutputDlg() override;
 
-    void OnHubEvent(int eventId, EventArg arg1, EventArg arg2) override;
+    void OnHubEvent(const HubEvent& event) override;
 
     void AppendText(const QString& text);
     bool Send();
@@ -62,6 +62,7 @@ private:
     void syncInput();
     void onTraffic(const struct RwRecord& record);
     void stopAutoSend();
+    void onClosing();
     void showViewMenu(const QPoint& pos);
 
     CUiContext& m_ui;

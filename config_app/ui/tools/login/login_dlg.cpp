@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "hub/events/module.h"
 #include "hub/message_hub.h"
 #include "ui/shell/ui_context.h"
 
@@ -37,7 +38,7 @@ void CLoginDlg::Login()
         return;
     }
     int ok = 0;
-    m_ui.hub.Broadcast(MSG_LOGIN, toArg(&password), toArg(&ok));
+    m_ui.hub.Broadcast<MSG_LOGIN>(password, ok);
     if (!ok) {
         m_message->setText(m_ui.text("tip_login_failed"));
         return;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "models/module/device_list_model.h"
+#include "models/module/module_rules.h"
 #include "models/module/property_grid_model.h"
 #include "models/module/serial_form.h"
 #include "ui_test_support.h"
@@ -18,7 +19,8 @@ PropItem Item(int id, const char* name, const char* group, int kind, const char*
 {
     PropItem item;
     item.id = id;
-    item.name = QString::fromLatin1(name);
+    item.key = QString::fromLatin1(name);
+    item.name = item.key;
     item.description = item.name + QStringLiteral("_desc");
     item.group = QString::fromLatin1(group);
     item.kind = kind;
@@ -236,7 +238,9 @@ TEST(GridDescriptions, OptionDescriptionOnlyWithATranslation)
     CPropertyGridModel grid(texts);
     PropItem item = Item(21, "Mode", "g", PROP_KIND_OPTION, "fast", 0, 0, Options({ "fast", "slow" }));
     item.description = QStringLiteral("How to send");
-    grid.Load({ item, Item(5, "Node type", "g", PROP_KIND_OPTION, "router", 0, 0, Options({ "router" })) });
+    PropItem nodeType = Item(5, "WorkType_QorMesh", "g", PROP_KIND_OPTION, "router", 0, 0, Options({ "router" }));
+    nodeType.name = QStringLiteral("Node type");
+    grid.Load({ item, nodeType });
     const QModelIndex mode = grid.FindByName(QStringLiteral("Mode"));
     EXPECT_EQ(
         mode.data(CPropertyGridModel::DescriptionRole).toString(), QStringLiteral("How to send\n[fast] Quick sending"));
@@ -245,33 +249,104 @@ TEST(GridDescriptions, OptionDescriptionOnlyWithATranslation)
     EXPECT_EQ(grid.NodeType(), QStringLiteral("router"));
 }
 
-TEST_F(GridTest, CopiesValuesOnlyIntoTheListItWasBuiltFrom)
+// The rules go by RadioCore's names and option texts, never by what a language shows.
+TEST_F(GridTest, RulesGoByKeysAndRawOptionsWhateverTheLanguage)
+{
+    auto translated = [](PropItem item, const char* caption) {
+        item.name = QString::fromUtf8(caption);
+        for (PropOption& option : item.options)
+            option.caption = option.raw.toUpper();
+        item.value = item.value.toUpper();
+        return item;
+    };
+    grid.Load({ translated(Item(23, "SendModeTransmit", "t", PROP_KIND_OPTION, "unicast_mode", 0, 0,
+                               Options({ "unicast_mode", "group_mode" })),
+                    "Sendeart"),
+        translated(Item(25, "SendModeDest", "t", PROP_KIND_OPTION, "dest_node_id", 0, 0,
+                       Options({ "dest_node_id", "dest_mac" })),
+            "Ziel"),
+        translated(Item(17, "BaudRate_QorMesh", "t", PROP_KIND_OPTION, "115200", 0, 0, Options({ "115200", "9600" })),
+            "Baudrate"),
+        Item(40, "SerialInterval_QorMesh", "t", PROP_KIND_RANGE, "4", 2, 60),
+        translated(Item(5, "WorkType_QorMesh", "t", PROP_KIND_OPTION, "coordinator_dev", 0, 0,
+                       Options({ "coordinator_dev", "route_dev" })),
+            "Knotentyp") });
+    EXPECT_EQ(grid.NodeType(), QStringLiteral("coordinator_dev"));
+    EXPECT_FALSE(readOnly("Ziel"));
+    ASSERT_TRUE(set("Sendeart", "GROUP_MODE"));
+    EXPECT_TRUE(readOnly("Ziel")) << "not unicast: the destination mode is locked";
+    ASSERT_TRUE(set("Baudrate", "9600"));
+    EXPECT_EQ(value("SerialInterval_QorMesh"), QStringLiteral("15")) << "the QorMesh baud rate counts too";
+}
+
+struct ToolCase {
+    DeviceRole role;
+    DeviceKind kind;
+    WorkType workType;
+    bool coordinator;
+    ConfigTools tools;
+};
+
+TEST(ConfigTools, FollowTheModulesRoleKindAndWorkType)
+{
+    const auto L = DeviceRole::Local;
+    const auto R = DeviceRole::Remote;
+    // router, makeNet, group, whitelist, blacklist, upgrade
+    const ToolCase cases[] = {
+        { L, DEV_KIND_ZIGBEE, WORK_TYPE_QORMESH, true, { false, true, true, true, false, true } },
+        { L, DEV_KIND_ZIGBEE, WORK_TYPE_QORMESH, false, { false, true, true, false, true, true } },
+        { R, DEV_KIND_ZIGBEE, WORK_TYPE_QORMESH, false, { false, false, true, false, true, true } },
+        { L, DEV_KIND_ZIGBEE, WORK_TYPE_QORNET, false, { true, true, false, false, false, false } },
+        { R, DEV_KIND_ZIGBEE, WORK_TYPE_QORNET, false, { false, false, false, false, false, false } },
+        { L, DEV_KIND_ZIGBEE, WORK_TYPE_DOZEBEE, false, { false, true, false, false, false, false } },
+        { L, DEV_KIND_ZIGBEE, WORK_TYPE_SWIFTBEE, true, { false, true, false, false, false, true } },
+        { L, DEV_KIND_LORA, WORK_TYPE_LORA_257, false, { false, false, false, false, false, true } },
+        { L, DEV_KIND_NONE, WORK_TYPE_NONE, false, { false, false, false, false, false, true } },
+    };
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.role) << "/" << c.kind << "/" << c.workType);
+        EXPECT_EQ(ConfigToolsFor(c.role, c.kind, c.workType, c.coordinator), c.tools);
+    }
+}
+
+TEST(DeviceTreeTools, RemoteSearchNeedsTheLocalAddressAndNearbyNetworksQorMesh)
+{
+    DeviceInfo local;
+    EXPECT_FALSE(RemoteSearchAllowed(local));
+    local.address = QStringLiteral("0x0000");
+    EXPECT_TRUE(RemoteSearchAllowed(local));
+    local.role = DeviceRole::Remote;
+    EXPECT_FALSE(RemoteSearchAllowed(local));
+    EXPECT_TRUE(NearNetworkAllowed(WORK_TYPE_QORMESH));
+    EXPECT_FALSE(NearNetworkAllowed(WORK_TYPE_QORNET));
+}
+
+TEST_F(GridTest, KeepsItsOwnCopyAndGivesTheRowsAsEdited)
 {
     std::vector<PropItem> source { Item(2, "name", "g", PROP_KIND_TEXT, "old", 0, 16),
         Item(6, "channel", "g", PROP_KIND_RANGE, "11", 11, 26) };
     grid.Load(source);
-    source[0].value = QStringLiteral("changed elsewhere"); // the grid keeps its own copy
+    source[0].value = QStringLiteral("changed elsewhere");
     EXPECT_EQ(value("name"), QStringLiteral("old"));
+    EXPECT_FALSE(grid.HasChanges());
     ASSERT_TRUE(set("name", "new") && set("channel", "20"));
-    ASSERT_TRUE(grid.CopyValuesTo(source));
-    EXPECT_EQ(source[0].value, QStringLiteral("new"));
-    EXPECT_EQ(source[1].value, QStringLiteral("20"));
-
-    std::vector<PropItem> other { Item(3, "x", "g", PROP_KIND_TEXT, "keep"),
-        Item(6, "channel", "g", PROP_KIND_RANGE, "1") };
-    EXPECT_FALSE(grid.CopyValuesTo(other));
-    EXPECT_EQ(other[0].value, QStringLiteral("keep"));
-    other.pop_back();
-    EXPECT_FALSE(grid.CopyValuesTo(other));
+    EXPECT_TRUE(grid.HasChanges());
+    const std::vector<PropItem> rows = grid.Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].id, 2);
+    EXPECT_EQ(rows[0].value, QStringLiteral("new"));
+    EXPECT_EQ(rows[1].value, QStringLiteral("20"));
+    ASSERT_TRUE(set("name", "old") && set("channel", "11"));
+    EXPECT_FALSE(grid.HasChanges()) << "back to the loaded values";
 }
 
 // ---- Device tree ----------------------------------------------------------------------
 
-DeviceInfo Device(int handle, const char* role, const char* address = "")
+DeviceInfo Device(int handle, DeviceRole role, const char* address = "")
 {
     DeviceInfo info;
     info.handle = handle;
-    info.role = QString::fromLatin1(role);
+    info.role = role;
     info.workType = QStringLiteral("wt%1").arg(handle);
     info.address = QString::fromLatin1(address);
     return info;
@@ -289,8 +364,8 @@ TEST(DeviceList, GroupsByRoleWithTheRemoteCount)
 {
     CConfigDocument texts;
     CDeviceListModel model(texts);
-    model.AddOrReplace(Device(1, "dev_local"));
-    DeviceInfo second = Device(1, "dev_local", "0x0000");
+    model.AddOrReplace(Device(1, DeviceRole::Local));
+    DeviceInfo second = Device(1, DeviceRole::Local, "0x0000");
     second.workType = QStringLiteral("QorMesh");
     const QModelIndex local = model.AddOrReplace(second);
     EXPECT_EQ(model.DeviceCount(), 1);
@@ -299,7 +374,7 @@ TEST(DeviceList, GroupsByRoleWithTheRemoteCount)
     EXPECT_EQ(model.Local()->address, QStringLiteral("0x0000"));
 
     for (int handle : { 100, 101, 102 })
-        model.AddOrReplace(Device(handle, "dev_remote"));
+        model.AddOrReplace(Device(handle, DeviceRole::Remote));
     EXPECT_EQ(GroupCaptions(model), (QStringList { "dev_local:1", "dev_remote (3):3" }));
     EXPECT_EQ(model.index(0, CDeviceListModel::ColRole, model.index(1, 0)).data().toString(),
         QStringLiteral("dev_remote (3)"));

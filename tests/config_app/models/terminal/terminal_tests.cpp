@@ -145,6 +145,7 @@ TEST_F(SenderTest, AutoSendRepeatsUntilASendFailsThenReportsOnce)
     std::atomic<int> sends { 0 };
     std::atomic<int> failures { 0 };
     CAutoSendThread thread(
+        hub.Workers(),
         [&] {
             const int n = ++sends;
             sender.SetInput({ n < 4 ? QStringLiteral("01") : QStringLiteral("zz"), true, false });
@@ -163,7 +164,7 @@ TEST_F(SenderTest, AutoSendRepeatsUntilASendFailsThenReportsOnce)
 TEST_F(SenderTest, AutoSendStopsDuringALongWait)
 {
     std::atomic<int> sends { 0 };
-    CAutoSendThread thread([&] { return ++sends > 0; }, {});
+    CAutoSendThread thread(hub.Workers(), [&] { return ++sends > 0; }, {});
     ASSERT_TRUE(thread.StartSending(60000));
     ASSERT_TRUE(hub.Dispatcher().WaitUntil([&] { return sends.load() == 1; }, 5000));
     EXPECT_FALSE(thread.StartSending(10)) << "one thread at a time";

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+#include "hub/events/connection.h"
+
+class IHubWindow;
+
+// The Ethernet gateways: search, the temporary working mode that reaches the module
+// behind one, and their configuration.
+
+// One device found on the network.
+struct NetDeviceInfo {
+    void* handle = nullptr; // LanSetup's handle, valid while the device is listed
+    int deviceType = 0;
+    QString model;
+    QString ip;
+    QString mac;
+    QString firmware;
+    QString serialNumber;
+    QString status;
+};
+
+// One configurable property of a device description ("NetDevice.xml").
+struct NetPropDesc {
+    enum Type { String = 0, Number = 1, Option = 2, Password = 3, Mac = 4, Ip = 5 };
+    QString name;
+    QString key; // LanSetup's property name
+    QString description;
+    QString group;
+    QString value;
+    int readOnly = 0;
+    int type = String;
+    std::vector<std::pair<QString, QString>> options; // (description, value)
+    double min = 0;
+    double max = 0;
+};
+
+struct NetDeviceDesc {
+    int type = 0;
+    QString name;
+    std::vector<NetPropDesc> properties; // groups in order, properties in order
+};
+
+struct NetSearchRequest {
+    QString targetAddress;
+    int timeoutMs = 0;
+};
+
+struct NetTcpConnectRequest {
+    NetDeviceInfo device;
+    NetConnectParams params;
+    int baudRate = 0;
+};
+
+// The loaded description (a copy, with the device's values) or the error text.
+struct NetLoadResult {
+    NetDeviceDesc description;
+    QString error;
+};
+
+// LanSetup's upgrade progress: the caller's value and the percentage.
+using NetProgressFn = void (*)(int userValue, float percent);
+
+struct NetUpgradeRequest {
+    IHubWindow* owner = nullptr;
+    QString path;
+    QString password;
+    NetProgressFn progress = nullptr;
+    int userValue = 0;
+};
+
+constexpr int MSG_NET_SEARCH = 1425;
+constexpr int MSG_NET_DEVICE_FOUND = 1426;
+constexpr int MSG_NET_CONNECT_UDP = 1427;
+constexpr int MSG_NET_CONNECT_TCP = 1428;
+constexpr int MSG_NET_DISCONNECT = 1429;
+constexpr int MSG_NET_LOAD = 1430;
+constexpr int MSG_NET_SUBMIT = 1431;
+constexpr int MSG_NET_RESET = 1432;
+constexpr int MSG_NET_FACTORY_RESET = 1433;
+constexpr int MSG_NET_UPGRADE = 1434;
+constexpr int MSG_NET_CLEAR = 1435;
+constexpr int MSG_NET_SET_BIND_IP = 1436;
+
+// Where a second argument is a QString, it is the error text, empty on success.
+template <> struct EventTraits<MSG_NET_SEARCH> : EventArgs<const NetSearchRequest, QString> {
+};
+template <> struct EventTraits<MSG_NET_DEVICE_FOUND> : EventArgs<const NetDeviceInfo> {
+};
+template <> struct EventTraits<MSG_NET_CONNECT_UDP> : EventArgs<const NetDeviceInfo, QString> {
+};
+template <> struct EventTraits<MSG_NET_CONNECT_TCP> : EventArgs<const NetTcpConnectRequest, QString> {
+};
+// The device controller closes the module link first, then the gateway controller
+// restores the gateway.
+template <> struct EventTraits<MSG_NET_DISCONNECT> : EventArgs<> {
+};
+template <> struct EventTraits<MSG_NET_LOAD> : EventArgs<const NetDeviceInfo, NetLoadResult> {
+};
+// The gateway password.
+template <> struct EventTraits<MSG_NET_SUBMIT> : EventArgs<const QString, QString> {
+};
+template <> struct EventTraits<MSG_NET_RESET> : EventArgs<const QString, QString> {
+};
+template <> struct EventTraits<MSG_NET_FACTORY_RESET> : EventArgs<const QString, QString> {
+};
+template <> struct EventTraits<MSG_NET_UPGRADE> : EventArgs<const NetUpgradeRequest, QString> {
+};
+template <> struct EventTraits<MSG_NET_CLEAR> : EventArgs<> {
+};
+// The local address to bind to, empty for none.
+template <> struct EventTraits<MSG_NET_SET_BIND_IP> : EventArgs<const QString> {
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+struct CUiRegistries;
+
+// The range test page (window 107).
+void RegisterRangeTestPage(CUiRegistries& registries);

@@ -1,0 +1,6 @@
+#pragma once
+
+struct CUiRegistries;
+
+// The application examples.
+void RegisterExamplesTool(CUiRegistries& registries);

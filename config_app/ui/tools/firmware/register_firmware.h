@@ -1,0 +1,6 @@
+#pragma once
+
+struct CUiRegistries;
+
+// The firmware upgrade dialog.
+void RegisterFirmwareTool(CUiRegistries& registries);

@@ -1,0 +1,6 @@
+#pragma once
+
+struct CUiRegistries;
+
+// The frame interpreter: decodes bytes against the frame catalogue.
+void RegisterFrameInterpreterTool(CUiRegistries& registries);

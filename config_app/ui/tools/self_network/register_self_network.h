@@ -1,0 +1,6 @@
+#pragma once
+
+struct CUiRegistries;
+
+// The self-organising network dialog.
+void RegisterSelfNetworkTool(CUiRegistries& registries);
