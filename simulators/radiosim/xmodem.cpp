@@ -292,7 +292,7 @@ void XmodemSender::feed(uint8_t byte, uint64_t nowMs, TransferIo& io)
 void XmodemSender::tick(uint64_t nowMs, TransferIo& io)
 {
     if (m_phase != Phase::Done && nowMs - m_lastByte >= kIdleTimeoutMs)
-        stop(io, "the receiver went quiet");
+        stop(io, m_muted ? "the module stayed quiet" : "the receiver went quiet");
 }
 
 std::optional<uint64_t> XmodemSender::deadline() const

@@ -139,6 +139,33 @@ TEST(RadiosimFaults, ATransferHangsUpOrGoesQuietAtTheChosenBlock)
     }
 }
 
+// A module sending a backup: block 1 goes out, block 2 never does.
+TEST(RadiosimFaults, ABackupHangsUpOrGoesQuietAtTheChosenBlock)
+{
+    for (bool hangup : { true, false }) {
+        SCOPED_TRACE(hangup ? "xhangup=2" : "xsilence=2");
+        radiosim::XmodemSender sender(Bytes(600, 0x42), 128, [](radiosim::TransferIo&) {});
+        radiosim::TransferFaults faults;
+        (hangup ? faults.hangupBlock : faults.silenceBlock) = 2;
+        sender.setFaults(faults);
+        Line line;
+        sender.start(0, line);
+        for (uint8_t byte : { radiosim::kCrcStart, radiosim::kAck, radiosim::kAck, radiosim::kNak })
+            sender.feed(byte, 100, line);
+        ASSERT_EQ(line.sent.size(), 1u) << "block 1 only";
+        EXPECT_EQ(line.sent[0].size(), 133u);
+        EXPECT_EQ(
+            line.hangups, hangup ? std::vector<uint32_t> { radiosim::kTransferHangupMs } : std::vector<uint32_t> {});
+        EXPECT_EQ(sender.done(), hangup);
+        if (!hangup) {
+            EXPECT_TRUE(sender.claims('A'));
+            sender.tick(100 + 10000, line);
+            EXPECT_TRUE(sender.done());
+            EXPECT_EQ(line.notes.back(), "transfer ended: the module stayed quiet");
+        }
+    }
+}
+
 TEST(RadiosimDigest, Sha256KnownAnswers)
 {
     const std::pair<std::string, const char*> cases[] = {
