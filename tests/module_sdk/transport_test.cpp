@@ -1,6 +1,7 @@
 // The three links against real peers made here: a pseudo-terminal, a loopback
-// TCP listener and a loopback multicast group.
+// TCP listener and a multicast group inside a network namespace of its own.
 #include "protocol/Exchange.h"
+#include "private_network.h"
 #include "pty_pair.h"
 #include "serial_params.h"
 #include "transport/CConnectCom.h"
@@ -522,6 +523,9 @@ TEST(TcpLink, RefusedOrUnparsableAddressesFail)
 
 TEST(UdpLink, SendsToAndHearsTheGroupOnLoopback)
 {
+    std::string why;
+    if (!testsupport::enterPrivateNetwork(&why))
+        GTEST_SKIP() << why;
     const char* group = "239.255.77.1";
     // A peer that has joined the group on loopback, like a gateway would.
     platform::Socket peer(::socket(AF_INET, SOCK_DGRAM, 0));

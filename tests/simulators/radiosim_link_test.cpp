@@ -1,4 +1,5 @@
 // radiosim's links, command line and control commands.
+#include "private_network.h"
 #include "radiosim_session.h"
 #include "xmodem_peer.h"
 
@@ -239,6 +240,9 @@ TEST(RadiosimLink, TcpListenerServesOneClientAndResetsItOnAHangup)
 
 TEST(RadiosimLink, UdpGroupOnLoopbackAnswersTheSender)
 {
+    std::string why;
+    if (!testsupport::enterPrivateNetwork(&why))
+        GTEST_SKIP() << why;
     RadiosimSession sim;
     ASSERT_TRUE(sim.start({ "--udp", "239.255.77.21:0" }));
     ASSERT_EQ(sim.endpoint().rfind("udp 239.255.77.21:", 0), 0u);
