@@ -2,9 +2,12 @@
 
 #include "foundation/command_ids.h"
 #include "ui/shell/ui_registries.h"
+#include "ui/tools/near_networks/near_network_dlg.h"
 
-// Still to come: the command stays disabled and says so.
 void RegisterNearNetworksTool(CUiRegistries& registries)
 {
-    registries.tools.RegisterPending(CMD_DEV_NEAR_NETWORK);
+    registries.tools.Register(CMD_DEV_NEAR_NETWORK, [](CUiContext& ui, QWidget* parent, const QVariantMap&) {
+        CNearNetworkDlg dialog(ui, parent);
+        dialog.exec();
+    });
 }

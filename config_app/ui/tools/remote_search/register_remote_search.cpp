@@ -2,9 +2,13 @@
 
 #include "foundation/command_ids.h"
 #include "ui/shell/ui_registries.h"
+#include "ui/tools/remote_search/dev_search_dlg.h"
 
-// Still to come: the command stays disabled and says so.
 void RegisterRemoteSearchTool(CUiRegistries& registries)
 {
-    registries.tools.RegisterPending(CMD_DEV_REMOTE_SEARCH);
+    registries.tools.Register(CMD_DEV_REMOTE_SEARCH, [](CUiContext& ui, QWidget* parent, const QVariantMap& args) {
+        CDevSearchDlg dialog(ui, args.value(QStringLiteral("networkId")).toString(),
+            args.value(QStringLiteral("channel")).toInt(), parent);
+        dialog.exec();
+    });
 }
