@@ -164,7 +164,7 @@ bool BRIXAFDN_400V::Upgrade(
     const uint8_t* image, int length, const char* password, NX_ProgressCallback progress, int userValue)
 {
     clearStop();
-    if (!IsConnected())
+    if (!link())
         return fail(kNotConnected);
     if (!password)
         return fail(kPasswordWrong);

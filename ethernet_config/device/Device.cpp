@@ -50,7 +50,19 @@ Device::~Device() = default;
 
 bool Device::IsConnected() const
 {
-    return m_transport && m_transport->IsConnected();
+    return m_transport ? m_transport->IsConnected() : m_deferredPort != 0;
+}
+
+Communication* Device::link()
+{
+    if (!m_transport && m_deferredPort != 0) {
+        uint16_t port = m_deferredPort;
+        adoptLink(makeUdpLink(port));
+        // One that cannot be made now (no descriptor left...) is tried again next time.
+        if (!m_transport || !m_transport->IsConnected())
+            deferLink(port);
+    }
+    return m_transport && m_transport->IsConnected() ? m_transport.get() : nullptr;
 }
 
 bool Device::ExecCmd(int, void*, void*, intptr_t, intptr_t, intptr_t)
@@ -116,12 +128,19 @@ void Device::adoptLink(std::unique_ptr<Communication> link)
         link->setLogMasker(logMasker());
     }
     m_transport = std::move(link);
+    m_deferredPort = 0;
+}
+
+void Device::deferLink(uint16_t port)
+{
+    adoptLink(nullptr);
+    m_deferredPort = port;
 }
 
 void Device::applyIdentity(const SearchInfo& info, uint16_t port)
 {
     m_identity = info;
-    adoptLink(makeUdpLink(port));
+    deferLink(port);
 }
 
 void Device::RefreshIdentity()

@@ -47,7 +47,11 @@ public:
     const SearchInfo& identity() const { return m_identity; }
     const PropertyList& properties() const { return m_properties; }
     const PropertyList& modified() const { return m_modified; }
+    // The link as it stands: none yet for a listed device that has not been used.
     Communication* transport() const { return m_transport.get(); }
+    // The connected link, made now when the device was listed and not used since
+    // (a listed device holds no descriptor); null when there is none.
+    Communication* link();
     // A device made for another (the cloud device's inner one) knows its type from it.
     void setIdentityType(uint8_t type) { m_identity.deviceType = type; }
 
@@ -59,8 +63,10 @@ protected:
     bool pause(int ms) const;
 
     // Identity copy shared by the JSON and stream families; the transport becomes a
-    // UDP link to the device (or the broadcast address) on `port`.
+    // UDP link to the device (or the broadcast address) on `port`, made on first use.
     void applyIdentity(const SearchInfo& info, uint16_t port);
+    // Drops the link; the next use makes a UDP link on `port`.
+    void deferLink(uint16_t port);
     // A UDP link to the identity address (or broadcast) on `port`, bound to the bind IP.
     std::unique_ptr<Communication> makeUdpLink(uint16_t port) const;
     // Called on every link this device makes, so it logs without secrets.
@@ -70,6 +76,7 @@ protected:
 
     uint8_t m_typeCode;
     std::unique_ptr<Communication> m_transport;
+    uint16_t m_deferredPort = 0; // the UDP link link() makes; 0: none
     int m_lastError = 0;
     SearchInfo m_identity;
     PropertyList m_properties;

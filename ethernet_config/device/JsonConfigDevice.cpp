@@ -93,7 +93,7 @@ Communication::LogMasker JsonConfigDevice::logMasker() const
 
 std::optional<JsonExchange> JsonConfigDevice::exchange()
 {
-    if (!IsConnected()) {
+    if (!link()) {
         fail(kNotConnected);
         return std::nullopt;
     }
@@ -190,7 +190,7 @@ bool JsonConfigDevice::loadDocument(uint8_t command, uint8_t sub, const char* wh
 bool JsonConfigDevice::LoadInfo()
 {
     clearStop();
-    if (!IsConnected())
+    if (!link())
         return fail(kNotConnected);
     m_properties.clear();
     return preLoad() && loadDocument(2, 1, "load info");
@@ -281,7 +281,7 @@ bool JsonConfigDevice::Upgrade(
     const uint8_t* image, int length, const char* password, NX_ProgressCallback progress, int userValue)
 {
     clearStop();
-    if (!IsConnected())
+    if (!link())
         return fail(kNotConnected);
     if (!checkImage(image, length))
         return false;

@@ -150,6 +150,9 @@ typedef void (*NX_ProgressCallback)(int userValue, float percent);
 /* Sends one search request (UDP port 8800) to `target` (dotted IPv4; null or empty:
  * "255.255.255.255") and lists every device that answers within timeoutMs. Always
  * waits the whole time-out. Devices already listed stay listed and are not repeated.
+ * A listed device holds no socket: its UDP link is made when it is first used (load,
+ * submit, reset...), bound as NX_CMD_BIND_IP says then, and closed when the device is
+ * deleted, so a search may list many more devices than the process may open files.
  * Returns 0, or 3 when the request could not be sent. */
 NX_API int NX_SearchDevice(int timeoutMs, const char* target);
 
@@ -176,7 +179,8 @@ NX_API int NX_Connect(NX_HANDLE handle, const ConnectParams* params);
 /* Closes the device's link. (The name is spelled so.) */
 NX_API int NX_Disonnect(NX_HANDLE handle);
 
-/* 1 when the handle is listed and its device has a usable link, else 0. */
+/* 1 when the handle is listed and its device has a usable link (or, found by a
+ * search and not used yet, will make one when used), else 0. */
 NX_API int NX_IsConnected(NX_HANDLE handle);
 
 /* Reads the whole configuration from the device into its property list. */

@@ -122,7 +122,7 @@ bool PLX_310_RL::FactoryReset(const char* password)
     }
     adoptLink(makeUdpLink(kFactoryResetPort));
     bool ok = StreamConfigDevice::FactoryReset(password);
-    adoptLink(makeUdpLink(kConfigPort));
+    deferLink(kConfigPort);
     return ok;
 }
 

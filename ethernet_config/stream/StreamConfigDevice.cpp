@@ -167,7 +167,7 @@ void StreamConfigDevice::applyFirmwareLayout()
 bool StreamConfigDevice::LoadInfo()
 {
     clearStop();
-    if (!IsConnected())
+    if (!link())
         return fail(kNotConnected);
     applyFirmwareLayout();
     m_properties.clear();
@@ -207,7 +207,7 @@ void StreamConfigDevice::encodeModified()
 bool StreamConfigDevice::SubmitModifiedInfo(const char* password)
 {
     clearStop();
-    if (!IsConnected())
+    if (!link())
         return fail(kNotConnected);
     if (!m_loaded)
         return fail(kNotLoaded);
@@ -229,7 +229,7 @@ bool StreamConfigDevice::SubmitModifiedInfo(const char* password)
 
 bool StreamConfigDevice::restart(const char* password)
 {
-    if (!IsConnected())
+    if (!link())
         return fail(kNotConnected);
     if (!passwordAccepted(password))
         return fail(kPasswordWrong);
@@ -249,7 +249,7 @@ bool StreamConfigDevice::Reset(const char* password)
 bool StreamConfigDevice::FactoryReset(const char* password)
 {
     clearStop();
-    if (!IsConnected())
+    if (!link())
         return fail(kNotConnected);
     if (!passwordAccepted(password))
         return fail(kPasswordWrong);
@@ -275,7 +275,7 @@ bool StreamConfigDevice::Upgrade(
     clearStop();
     if (!upgradable())
         return fail(kNotSupported);
-    if (!IsConnected())
+    if (!link())
         return fail(kNotConnected);
     // A negative length would otherwise turn into an enormous size.
     if (!image || length <= 0)

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -237,6 +239,37 @@ TEST_F(Search, ByAddressListsEachDeviceOnceWithItsIdentity)
     ASSERT_EQ(NX_GetDeviceCount(), 1);
     EXPECT_EQ(NX_LoadInfo(NX_GetDeviceAt(0)), 0);
     ASSERT_EQ(NX_ExecCmd(NX_CMD_CLEAR_BIND_IP, nullptr, nullptr, nullptr, 0, 0, 0), 0);
+}
+
+size_t openDescriptors()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+TEST_F(Search, ListedDevicesHoldNoDescriptorUntilTheyAreUsed)
+{
+    NX_ClearDevice();
+    const int kCount = 500;
+    std::string scenario = "/tmp/lansetup-crowd-" + std::to_string(getpid()) + ".json";
+    std::ofstream(scenario) << R"({"devices":[{"type":37,"mac":"02:47:53:60:00:01"},)"
+                            << R"({"type":96,"mac":"02:47:53:60:00:02","reply":"json"}]})";
+    // The devices answer the search only, from their own addresses, without sockets of their own.
+    ASSERT_TRUE(m_sim.start(
+        "127.3.0.2", { "--search-only", "--burst", "5", "--count", std::to_string(kCount), "--scenario", scenario }));
+    std::remove(scenario.c_str());
+    size_t before = openDescriptors();
+    ASSERT_EQ(NX_SearchDevice(2000, "127.255.255.255"), 0);
+    int mine = 0;
+    for (int i = 0; i < NX_GetDeviceCount(); ++i) {
+        if (property(NX_GetDeviceAt(i), "IP").rfind("127.3.", 0) == 0) // not another test's simulator
+            ++mine;
+    }
+    EXPECT_EQ(mine, kCount);
+    EXPECT_LT(openDescriptors(), before + 10) << "the search's socket, none per listed device";
+    EXPECT_EQ(NX_IsConnected(NX_GetDeviceAt(0)), 1) << "its link is made when first used";
 }
 
 struct UpgradeCase {

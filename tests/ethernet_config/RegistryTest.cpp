@@ -24,9 +24,11 @@ namespace {
 const uint8_t kMac[6] = { 0x02, 0x47, 0x53, 0x00, 0x08, 0x01 };
 const uint8_t kIp[4] = { 127, 0, 8, 2 };
 
-const SocketCommunication& link(const Device& device)
+// The link a listed device makes when it is first used.
+const SocketCommunication& link(Device& device)
 {
-    return dynamic_cast<const SocketCommunication&>(*device.transport());
+    EXPECT_EQ(device.transport(), nullptr) << "listed without a link of its own";
+    return dynamic_cast<const SocketCommunication&>(*device.link());
 }
 
 TEST(Registry, ListsTheTypeTheReplyReports)
@@ -82,6 +84,25 @@ TEST(Registry, BroadcastFoundDevicesAreConfiguredThroughTheBroadcastAddress)
     EXPECT_EQ(ip.second, "127.0.8.2");
 }
 
+// While alive, the process cannot open another descriptor.
+class NoDescriptorLeft {
+public:
+    NoDescriptorLeft()
+    {
+        EXPECT_EQ(getrlimit(RLIMIT_NOFILE, &m_old), 0);
+        int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(lowestFree, 0);
+        close(lowestFree);
+        rlimit tight = m_old;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+        EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    }
+    ~NoDescriptorLeft() { EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &m_old), 0); }
+
+private:
+    rlimit m_old {};
+};
+
 TEST(Registry, SearchRecoversFromASocketThatCouldNotBeMade)
 {
 #if defined(LANSETUP_TEST_SANITIZED)
@@ -93,21 +114,34 @@ TEST(Registry, SearchRecoversFromASocketThatCouldNotBeMade)
     });
     ASSERT_TRUE(peer.ok());
     DeviceManager manager;
-    // No descriptor left: the search socket cannot be created.
-    rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
-    int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(lowestFree, 0);
-    close(lowestFree);
-    rlimit tight = old;
-    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    int result = manager.search(20, "127.0.8.7");
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    int result;
+    {
+        NoDescriptorLeft full; // the search socket cannot be created
+        result = manager.search(20, "127.0.8.7");
+    }
     EXPECT_EQ(result, kCommunicationError);
     // Descriptors are back: the same search must work again.
     EXPECT_EQ(manager.search(200, "127.0.8.7"), kSuccess);
     EXPECT_EQ(manager.count(), 1);
+}
+
+TEST(Registry, ALinkThatCouldNotBeMadeIsMadeAtTheNextUse)
+{
+#if defined(LANSETUP_TEST_SANITIZED)
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors while it checks";
+#endif
+    DeviceManager manager;
+    auto reply = streamSearchReply(kMac, 37, 20, kIp, 4196);
+    manager.handleReply(reply.data(), reply.size(), false);
+    ASSERT_EQ(manager.count(), 1);
+    Device& device = *manager.at(0);
+    {
+        NoDescriptorLeft full;
+        EXPECT_EQ(device.link(), nullptr);
+        EXPECT_FALSE(device.LoadInfo());
+        EXPECT_EQ(device.lastError(), kNotConnected);
+    }
+    EXPECT_EQ(link(device).peerPort(), 8801);
 }
 
 TEST(Registry, HandlesAreCheckedByValue)
