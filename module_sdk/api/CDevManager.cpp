@@ -6,6 +6,8 @@
 #include "device/CZigbeeDev.h"
 #include "platform/program_dir.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace radiocore {
@@ -20,9 +22,11 @@ bool isFixedHandle(int handle)
 }
 } // namespace
 
-CDevManager::CDevManager(std::string dataDir, const CDevManager* sharingDescriptorsWith)
-    : m_dataDir(std::move(dataDir))
+CDevManager::CDevManager(std::string dataDir, const CDevManager* sharingDescriptorsWith, std::string fallbackDir)
+    : m_dataDirs { std::move(dataDir) }
 {
+    if (!fallbackDir.empty() && fallbackDir != m_dataDirs.front())
+        m_dataDirs.push_back(std::move(fallbackDir));
     if (sharingDescriptorsWith)
         m_descriptorFiles = sharingDescriptorsWith->m_descriptorFiles;
     add(std::make_unique<CZigbeeDev>(*this, QVWL_DEV_ZIGBEE, false));
@@ -55,7 +59,16 @@ std::shared_ptr<const DescriptorTree> CDevManager::descriptorFile(const char* fi
     auto tree = std::make_shared<DescriptorTree>();
     std::string error;
     std::shared_ptr<const DescriptorTree> usable;
-    if (tree->load(platform::joinPath(m_dataDir, fileName), &error)) {
+    // The first folder that holds the file; a broken file there is not passed over.
+    std::string path = platform::joinPath(m_dataDirs.front(), fileName);
+    for (const auto& dir : m_dataDirs) {
+        std::string candidate = platform::joinPath(dir, fileName);
+        if (access(candidate.c_str(), F_OK) == 0) {
+            path = candidate;
+            break;
+        }
+    }
+    if (tree->load(path, &error)) {
         usable = std::move(tree);
     } else {
         // Said at once, not first as a failed read of some module much later.

@@ -16,9 +16,11 @@ class CDevManager : public IDeviceHost {
 public:
     static constexpr int kFirstRemoteHandle = 100;
 
-    // Creates the six fixed devices, reading descriptors from dataDir (or taking
-    // those another registry has read already).
-    explicit CDevManager(std::string dataDir, const CDevManager* sharingDescriptorsWith = nullptr);
+    // Creates the six fixed devices, reading descriptors from dataDir, or from
+    // fallbackDir for a file dataDir does not hold (or taking those another
+    // registry has read already).
+    explicit CDevManager(
+        std::string dataDir, const CDevManager* sharingDescriptorsWith = nullptr, std::string fallbackDir = {});
     ~CDevManager() override;
 
     // IDeviceHost
@@ -42,7 +44,8 @@ public:
     std::vector<int>& searched() { return m_searched; }
 
 private:
-    std::string m_dataDir;
+    // Where a descriptor file is looked for, in this order.
+    std::vector<std::string> m_dataDirs;
     std::unique_ptr<ICommunicate> m_transport;
     std::map<int, std::unique_ptr<CDevice>> m_devices;
     std::vector<int> m_searched;

@@ -2,6 +2,7 @@
 #include "RadioCore.h"
 #include "api/CDevManager.h"
 #include "api/LastError.h"
+#include "api/LibraryFolder.h"
 #include "platform/program_dir.h"
 
 #include <cstring>
@@ -13,8 +14,11 @@ using namespace radiocore;
 
 namespace {
 
-// Built when the library is loaded, gone when it is unloaded.
-std::unique_ptr<CDevManager> g_manager = std::make_unique<CDevManager>(platform::programDirectory());
+// Built when the library is loaded, gone when it is unloaded. Descriptor files
+// beside the program come first; a program living elsewhere finds those installed
+// beside the library.
+std::unique_ptr<CDevManager> g_manager
+    = std::make_unique<CDevManager>(platform::programDirectory(), nullptr, libraryFolder());
 
 CDevManager& manager()
 {

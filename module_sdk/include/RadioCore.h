@@ -25,7 +25,10 @@
  *   device type for a type other than ZigBee and LoRa.
  *
  * Descriptor files
- *   ZigBeeCfg.xml and LoRaCfg.xml, beside the program, describe how settings are shown.
+ *   ZigBeeCfg.xml and LoRaCfg.xml describe how settings are shown. Each is read from
+ *   the running program's folder or, when it is not there, from the folder of the
+ *   RadioCore library itself (/opt/radiodesk when installed), so a program living
+ *   elsewhere needs no copies; a copy beside the program always comes first.
  *   One that cannot be used is reported on standard error when the library loads, and
  *   the last error then starts at 12; configuration reads of that family fail with 12.
  *

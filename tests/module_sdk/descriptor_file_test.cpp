@@ -116,6 +116,26 @@ TEST(DescriptorChain, AnUnusableFileIsSaidWhenTheDevicesAreMade)
     }
 }
 
+TEST(DescriptorChain, AFileNotBesideTheProgramIsTakenFromTheLibraryFolder)
+{
+    XmlFixtureDir program;
+    const std::string library = platform::programDirectory(); // holds the files we ship
+    const int simulatedZigbee = 11, simulatedLora = 12;
+    {
+        CDevManager manager(program.path(), nullptr, library);
+        EXPECT_GT(manager.find(simulatedZigbee)->PropertyCount(), 0);
+        EXPECT_GT(manager.find(simulatedLora)->PropertyCount(), 0);
+    }
+    // One beside the program comes first, even a broken one: it is not passed over.
+    std::string broken = program.write("ZigBeeCfg.xml", "this is not xml");
+    testing::internal::CaptureStderr();
+    CDevManager manager(program.path(), nullptr, library);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(manager.find(simulatedZigbee)->PropertyCount(), 0);
+    EXPECT_NE(said.find(broken), std::string::npos) << said;
+    EXPECT_GT(manager.find(simulatedLora)->PropertyCount(), 0);
+}
+
 TEST(DescriptorChain, BrokenMainFilesLeaveTheTreeEmpty)
 {
     XmlFixtureDir dir;
