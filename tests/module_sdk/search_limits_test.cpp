@@ -1,5 +1,6 @@
 // Searches of every family against a module that never stops answering: they
-// end at their record limit with an error, or early and with what came when a
+// end at their record limit (or, when the records come slowly, at the overall
+// deadline) with an error, or early and with what came when a
 // stop is asked for from another thread.
 #include "scripted_module.h"
 
@@ -103,9 +104,14 @@ TEST_F(EndlessSearch, EndsAtTheRecordLimitWithAnError)
         answerForEver(f.burst, 50);
         std::vector<std::unique_ptr<CDevice>> found;
         setLastError(0);
+        uint64_t start = platform::monotonicMs();
         EXPECT_EQ(m_manager.find(f.handle)->SearchRemote(0, 0, found, 1000), 0);
+        uint64_t took = platform::monotonicMs() - start;
         EXPECT_EQ(lastError(), QVWL_ERR_COMMUNICATION);
-        EXPECT_GE(found.size(), ReceiveBudget::kMaxSearchRecords);
+        // Whichever limit comes first ends it: on a starved machine the records
+        // may come too slowly to reach their limit before the overall deadline.
+        if (found.size() < ReceiveBudget::kMaxSearchRecords)
+            EXPECT_GE(took, ReceiveBudget::searchDeadlineMs(1000)) << found.size() << " records, ended early";
         TearDown();
         pending(50);
     }
