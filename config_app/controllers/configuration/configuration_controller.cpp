@@ -4,39 +4,10 @@
 
 #include "controllers/common/device_context.h"
 #include "controllers/common/module_loader.h"
+#include "controllers/configuration/module_writer.h"
 #include "foundation/log.h"
-#include "foundation/property_ids.h"
-#include "foundation/text_numbers.h"
 #include "hub/message_hub.h"
 #include "services/radio_core/device_session.h"
-
-namespace {
-
-// The password row as typed: trimmed; "*" only means unchanged.
-struct PasswordEntry {
-    QString value;
-    bool onlyStars;
-    bool mixedStars;
-};
-
-PasswordEntry passwordEntry(const QString& typed)
-{
-    PasswordEntry entry { typed.trimmed(), false, false };
-    entry.onlyStars = !entry.value.isEmpty() && entry.value.count(QLatin1Char('*')) == entry.value.size();
-    entry.mixedStars = entry.value.contains(QLatin1Char('*')) && !entry.onlyStars;
-    return entry;
-}
-
-// The text RadioCore takes for a row's value: an option's raw text for its caption.
-QString rawValue(const PropItem& loaded, const QString& value)
-{
-    for (const PropOption& option : loaded.options)
-        if (option.caption == value)
-            return option.raw;
-    return value;
-}
-
-} // namespace
 
 CConfigurationController::CConfigurationController(CDeviceContext& device, CModuleLoader& loader)
     : m_device(device)
@@ -74,16 +45,10 @@ bool CConfigurationController::matchesLoaded(
 bool CConfigurationController::passwordAcceptable(const std::vector<PropItem>& edited)
 {
     // A bad password refuses the whole save before anything reaches RadioCore's table.
-    for (const PropItem& item : edited) {
-        if (item.id != PROP_PASSWORD || item.readOnly)
-            continue;
-        const PasswordEntry entry = passwordEntry(item.value);
-        if ((m_device.DeviceType() != QVWL_DEV_TRM57X && entry.value.isEmpty()) || entry.mixedStars) {
-            m_device.Show(m_device.Text("tip_password_input_error") + QStringLiteral("\r\n"), MessageIcon::Error);
-            return false;
-        }
-    }
-    return true;
+    if (PasswordRowsAcceptable(edited, m_device.DeviceType()))
+        return true;
+    m_device.Show(m_device.Text("tip_password_input_error") + QStringLiteral("\r\n"), MessageIcon::Error);
+    return false;
 }
 
 void CConfigurationController::onSaveConfig(const std::vector<PropItem>& edited)
@@ -96,30 +61,7 @@ void CConfigurationController::onSaveConfig(const std::vector<PropItem>& edited)
     }
     if (!m_device.LoginCheck() || !passwordAcceptable(edited))
         return;
-    IRadioCoreApi& api = m_device.Api();
-    const int handle = m_device.Handle();
-    QStringList notWritten;
-    for (size_t i = 0; i < edited.size() && i < lists->raw.size(); ++i) {
-        const PropItem& item = lists->items[i];
-        if (item.readOnly)
-            continue;
-        QString value = rawValue(item, edited[i].value);
-        if (item.id == PROP_PASSWORD) {
-            const PasswordEntry entry = passwordEntry(edited[i].value);
-            int enabled = 0;
-            if (entry.value.isEmpty() && !(api.GetPasswordEnable(handle, &enabled) && enabled != 0))
-                continue;
-            if (entry.onlyStars)
-                continue; // unchanged
-            value = entry.value;
-        }
-        PropertyItem record = lists->raw[i];
-        CopyTextField(record.value, sizeof record.value, value);
-        if (!api.SetProperty(handle, &record)) {
-            CLog::Instance().Write(QStringLiteral("property %1 not written").arg(item.id), LOG_DEBUG);
-            notWritten << item.name;
-        }
-    }
+    const QStringList notWritten = WriteRows(m_device.Api(), m_device.Handle(), *lists, edited);
     m_loader.SubmitAndReport(notWritten, MessageIcon::Information);
 }
 
