@@ -1,5 +1,7 @@
 #include "cli/cli_output.h"
 
+#include "cli/cli_failure.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +64,14 @@ bool confirmOnTerminal(const QString& question)
     if (!std::getline(std::cin, answer))
         return false;
     return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+void requireConsent(bool given, const QString& what)
+{
+    if (given
+        || confirmOnTerminal(QStringLiteral("Restore the %1's factory settings? Its settings are lost.").arg(what)))
+        return;
+    usageError(QStringLiteral("factory-reset erases the %1's settings: add --yes").arg(what));
 }
 
 std::optional<QString> readSecretOnTerminal(const QString& prompt)

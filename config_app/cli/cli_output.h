@@ -14,6 +14,9 @@ void printJson(const QJsonValue& value);
 bool stdinIsTerminal();
 // Asks a yes/no question on the terminal; false without a terminal.
 bool confirmOnTerminal(const QString& question);
+// A factory reset goes ahead with --yes (`given`), or when the user agrees on
+// the terminal; otherwise a usage error. `what`: "module" or "gateway".
+void requireConsent(bool given, const QString& what);
 // Reads a line without echo on the terminal; nullopt without a terminal.
 std::optional<QString> readSecretOnTerminal(const QString& prompt);
 

@@ -265,27 +265,29 @@ int runSet(CommandContext& context)
     return kExitOk;
 }
 
-int runReset(CommandContext& context)
+// A command on one gateway that needs its password: reset, factory reset.
+int runGatewayCall(CommandContext& context, int (ILanSetupApi::*call)(NX_HANDLE, const char*), const QString& failure,
+    const QString& done)
 {
     CGatewayList list(context.lanSetup, context.texts);
     list.search(context);
     NX_HANDLE handle = list.find(gatewayId(context, 1));
-    list.check(list.api().Reset(handle, password(context).constData()), QStringLiteral("reset failed"));
-    printLine(QStringLiteral("the gateway restarts"));
+    list.check((list.api().*call)(handle, password(context).constData()), failure);
+    printLine(done);
     return kExitOk;
+}
+
+int runReset(CommandContext& context)
+{
+    return runGatewayCall(
+        context, &ILanSetupApi::Reset, QStringLiteral("reset failed"), QStringLiteral("the gateway restarts"));
 }
 
 int runFactoryReset(CommandContext& context)
 {
-    if (!context.args.has("yes")
-        && !confirmOnTerminal(QStringLiteral("Restore the gateway's factory settings? Its settings are lost.")))
-        usageError(QStringLiteral("gateways factory-reset erases the gateway's settings: add --yes"));
-    CGatewayList list(context.lanSetup, context.texts);
-    list.search(context);
-    NX_HANDLE handle = list.find(gatewayId(context, 1));
-    list.check(list.api().FactoryReset(handle, password(context).constData()), QStringLiteral("factory reset failed"));
-    printLine(QStringLiteral("factory settings restored"));
-    return kExitOk;
+    requireConsent(context.args.has("yes"), QStringLiteral("gateway"));
+    return runGatewayCall(context, &ILanSetupApi::FactoryReset, QStringLiteral("factory reset failed"),
+        QStringLiteral("factory settings restored"));
 }
 
 CProgress* g_gatewayProgress = nullptr;

@@ -73,20 +73,26 @@ int runRead(CommandContext& context)
     return kExitOk;
 }
 
+// Opens the module, applies the request and prints the changes.
+int applyAndReport(CommandContext& context, const ApplyRequest& request, bool namedIsUsage, const QString& unchanged)
+{
+    CModuleLink link(context.radioCore, context.texts);
+    openModule(link, context);
+    const QStringList changes = applyValues(link, request, namedIsUsage);
+    for (const QString& line : changes)
+        printLine(line);
+    if (changes.isEmpty())
+        printError(unchanged);
+    return kExitOk;
+}
+
 int runSet(CommandContext& context)
 {
     ApplyRequest request;
     request.named = parseAssignments(context.words);
     if (request.named.empty())
         usageError(QStringLiteral("set needs NAME=VALUE (see radiodesk-cli read for the names)"));
-    CModuleLink link(context.radioCore, context.texts);
-    openModule(link, context);
-    const QStringList changes = applyValues(link, request, true);
-    for (const QString& line : changes)
-        printLine(line);
-    if (changes.isEmpty())
-        printError(QStringLiteral("nothing to change"));
-    return kExitOk;
+    return applyAndReport(context, request, true, QStringLiteral("nothing to change"));
 }
 
 QString quoted(const QString& text)
@@ -130,14 +136,7 @@ int runApply(CommandContext& context)
     ApplyRequest request;
     request.profile = profile.values;
     request.include = context.args.valueOr("include", {}).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    CModuleLink link(context.radioCore, context.texts);
-    openModule(link, context);
-    const QStringList changes = applyValues(link, request, false);
-    for (const QString& line : changes)
-        printLine(line);
-    if (changes.isEmpty())
-        printError(QStringLiteral("the module already has the profile's values"));
-    return kExitOk;
+    return applyAndReport(context, request, false, QStringLiteral("the module already has the profile's values"));
 }
 
 int runReset(CommandContext& context)
@@ -153,9 +152,7 @@ int runReset(CommandContext& context)
 
 int runFactoryReset(CommandContext& context)
 {
-    if (!context.args.has("yes")
-        && !confirmOnTerminal(QStringLiteral("Restore the module's factory settings? Its settings are lost.")))
-        usageError(QStringLiteral("factory-reset erases the module's settings: add --yes"));
+    requireConsent(context.args.has("yes"), QStringLiteral("module"));
     CModuleLink link(context.radioCore, context.texts);
     openModule(link, context);
     link.requireLogin();

@@ -132,6 +132,8 @@ int runSend(CommandContext& context)
     options.remote.reset(); // the data go to that module through the local one
     CModuleLink link(context.radioCore, context.texts);
     link.open(options);
+    if (destination)
+        link.loadModule(); // the temporary destination is a setting of the loaded module
     if (destination && !link.api().TmpSetDestAddr(link.deviceType(), *destination))
         link.failCall(QStringLiteral("cannot send to %1").arg(hex4(*destination)));
     uint32_t written = 0;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -222,6 +223,42 @@ TEST_F(CliModule, BackupAndRestoreCarryTheModulesImage)
     const CliRun missing = cli({ QStringLiteral("restore"), path(QStringLiteral("missing.bin")) });
     EXPECT_EQ(missing.exitCode, 3);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("cannot read")));
+}
+
+TEST_F(CliModule, UpgradeSendsTheImage)
+{
+    QByteArray image(3000, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>(i * 7);
+    const QString firmware = path(QStringLiteral("firmware.bin"));
+    QFile file(firmware);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(image);
+    file.close();
+    const CliRun upgrade = cli({ QStringLiteral("upgrade"), firmware });
+    ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
+    const QString received = path(QStringLiteral("received.bin"));
+    ASSERT_TRUE(m_sim.command("dump-image " + received.toStdString()));
+    QFile dumped(received);
+    ASSERT_TRUE(dumped.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(dumped.readAll().startsWith(image));
+}
+
+TEST_F(CliModule, SendReachesTheConfiguredDestination)
+{
+    const CliRun send = cli({ QStringLiteral("send"), QStringLiteral("41 42 43") });
+    ASSERT_EQ(send.exitCode, 0) << send.err.toStdString();
+    EXPECT_EQ(send.out.trimmed(), QStringLiteral("sent 3 bytes"));
+    // The data cross the simulated air on their own time: ask until they are in.
+    const std::string destination = "0x000" + std::to_string(m_sim.local().value(QStringLiteral("destAddr")).toInt());
+    QJsonArray received;
+    for (int i = 0; i < 100 && received.isEmpty(); ++i) {
+        received = m_sim.state(destination).value(QStringLiteral("received")).toArray();
+        if (received.isEmpty())
+            QThread::msleep(50);
+    }
+    EXPECT_FALSE(received.isEmpty());
+    EXPECT_EQ(cli({ QStringLiteral("send"), QStringLiteral("4G") }).exitCode, 2);
 }
 
 TEST_F(CliModule, ApplyToManyModulesAuditsEachOne)

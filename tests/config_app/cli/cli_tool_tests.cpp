@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <functional>
+
 namespace {
 
 TEST(CliCommandLine, UsageErrorsExitWithTwoAndSayWhy)
@@ -104,15 +106,16 @@ TEST(CliFrames, EncodedFramesDecodeBackByName)
 namespace {
 
 // The default gatewaysim set (one of each classic gateway and converter) on
-// addresses no other test uses.
+// addresses of its own per test, so that tests may run side by side.
 class CliGateways : public ::testing::Test {
 protected:
-    static constexpr const char* kFirst = "127.0.61.2";
-    static constexpr const char* kRange = "127.0.61.2-127.0.61.8";
-
     void SetUp() override
     {
-        ASSERT_TRUE(m_sim.start({ "gatewaysim", "--quiet", "--first-ip", kFirst }));
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string net = "127.61." + std::to_string(std::hash<std::string> {}(test) % 250 + 1) + ".";
+        m_first = net + "2";
+        m_range = QString::fromStdString(m_first + "-" + net + "8");
+        ASSERT_TRUE(m_sim.start({ "gatewaysim", "--quiet", "--first-ip", m_first }));
         ASSERT_TRUE(m_sim.waitForLine("gatewaysim ready", 10000)) << "gatewaysim did not start";
     }
     QJsonObject state(const std::string& ip)
@@ -122,13 +125,15 @@ protected:
         return QJsonDocument::fromJson(QByteArray::fromStdString(json == std::string::npos ? "{}" : line.substr(json)))
             .object();
     }
-    static CliRun gateways(QStringList arguments)
+    CliRun gateways(QStringList arguments) const
     {
         return runCli(QStringList { QStringLiteral("gateways") } + arguments
-            + QStringList { QStringLiteral("--range"), QString::fromLatin1(kRange), QStringLiteral("--timeout"),
-                QStringLiteral("300") });
+            + QStringList { QStringLiteral("--range"), m_range, QStringLiteral("--timeout"), QStringLiteral("300") });
     }
+    QString first() const { return QString::fromStdString(m_first); }
 
+    std::string m_first;
+    QString m_range;
     testsupport::ChildProcess m_sim;
 };
 
@@ -144,24 +149,24 @@ TEST_F(CliGateways, SearchAndShowListWhatTheGatewaysHold)
         EXPECT_EQ(gateway.value(QStringLiteral("MAC")).toString(), sim.value(QStringLiteral("mac")).toString());
         EXPECT_EQ(gateway.value(QStringLiteral("MODEL")).toString(), sim.value(QStringLiteral("model")).toString());
     }
-    const QString mac = state(kFirst).value(QStringLiteral("mac")).toString();
+    const QString mac = state(m_first).value(QStringLiteral("mac")).toString();
     const CliRun show = gateways({ QStringLiteral("show"), mac.toLower(), QStringLiteral("--json") });
     ASSERT_EQ(show.exitCode, 0) << show.err.toStdString();
-    EXPECT_EQ(show.json().value(QStringLiteral("IP")).toString(), QString::fromLatin1(kFirst));
+    EXPECT_EQ(show.json().value(QStringLiteral("IP")).toString(), first());
     EXPECT_EQ(gateways({ QStringLiteral("show"), QStringLiteral("127.0.0.99") }).exitCode, 3);
 }
 
 TEST_F(CliGateways, SetNeedsTheRightPasswordAndResetsAskForConsent)
 {
-    const CliRun wrong = gateways({ QStringLiteral("set"), QString::fromLatin1(kFirst), QStringLiteral("NAME=Lab-GW"),
+    const CliRun wrong = gateways({ QStringLiteral("set"), first(), QStringLiteral("NAME=Lab-GW"),
         QStringLiteral("--password"), QStringLiteral("nope") });
     EXPECT_EQ(wrong.exitCode, 3);
     EXPECT_TRUE(wrong.err.contains(QStringLiteral("LanSetup error"))) << wrong.err.toStdString();
-    const CliRun set = gateways({ QStringLiteral("set"), QString::fromLatin1(kFirst), QStringLiteral("NAME=Lab-GW"),
+    const CliRun set = gateways({ QStringLiteral("set"), first(), QStringLiteral("NAME=Lab-GW"),
         QStringLiteral("--password"), QStringLiteral("123456") });
     ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
     EXPECT_TRUE(set.out.contains(QStringLiteral("NAME: BRIXA-C-V -> Lab-GW")));
-    const QJsonObject after = state(kFirst);
+    const QJsonObject after = state(m_first);
     EXPECT_EQ(after.value(QStringLiteral("pageWrites")).toInt(), 1);
     EXPECT_TRUE(after.value(QStringLiteral("pages"))
                     .toObject()
@@ -169,11 +174,11 @@ TEST_F(CliGateways, SetNeedsTheRightPasswordAndResetsAskForConsent)
                     .toString()
                     .startsWith(QString::fromLatin1(QByteArray("Lab-GW").toHex().toUpper())));
 
-    EXPECT_EQ(gateways({ QStringLiteral("factory-reset"), QString::fromLatin1(kFirst) }).exitCode, 2);
-    const CliRun reset = gateways({ QStringLiteral("factory-reset"), QString::fromLatin1(kFirst),
-        QStringLiteral("--yes"), QStringLiteral("--password"), QStringLiteral("123456") });
+    EXPECT_EQ(gateways({ QStringLiteral("factory-reset"), first() }).exitCode, 2);
+    const CliRun reset = gateways({ QStringLiteral("factory-reset"), first(), QStringLiteral("--yes"),
+        QStringLiteral("--password"), QStringLiteral("123456") });
     EXPECT_EQ(reset.exitCode, 0) << reset.err.toStdString();
-    EXPECT_EQ(state(kFirst).value(QStringLiteral("factoryResets")).toInt(), 1);
+    EXPECT_EQ(state(m_first).value(QStringLiteral("factoryResets")).toInt(), 1);
 }
 
 } // namespace
