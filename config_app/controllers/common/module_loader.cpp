@@ -85,8 +85,11 @@ void CModuleLoader::SendDeviceLoaded(const DeviceInfo& info, bool toRangeTest)
 {
     const std::shared_ptr<const CModuleLists> lists = m_device.Session().Lists();
     m_device.Hub().Send<MSG_DEVICE_LOADED>(WND_CONFIG, info, lists->items);
-    if (toRangeTest)
+    if (toRangeTest) {
         m_device.Hub().Send<MSG_DEVICE_LOADED>(WND_RANGE_TEST, info, lists->items);
+        // The topology page keeps node places per network.
+        m_device.Hub().Send<MSG_DEVICE_LOADED>(WND_TOPOLOGY, info, lists->items);
+    }
 }
 
 bool CModuleLoader::ConnectLocal(QString* resultText)

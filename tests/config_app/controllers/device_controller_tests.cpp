@@ -209,6 +209,8 @@ TEST_F(DeviceControllerTest, ConnectLocalLoadsTheModuleAndInformsEveryView)
     ASSERT_EQ(configWnd.EventsOf(MSG_DEVICE_LOADED).size(), 1u);
     EXPECT_EQ(configWnd.EventsOf(MSG_DEVICE_LOADED)[0].items.size(), 7u);
     EXPECT_EQ(rangeWnd.EventsOf(MSG_DEVICE_LOADED).size(), 1u);
+    ASSERT_EQ(topologyWnd.EventsOf(MSG_DEVICE_LOADED).size(), 1u); // names the network of kept node places
+    EXPECT_EQ(topologyWnd.EventsOf(MSG_DEVICE_LOADED)[0].info.networkId, QStringLiteral("0x1a2b"));
     EXPECT_EQ(deviceWnd.EventsOf(MSG_LOCAL_LOADED).size(), 1u);
 }
 

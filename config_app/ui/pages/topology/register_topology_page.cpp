@@ -1,13 +1,11 @@
 #include "ui/pages/topology/register_topology_page.h"
 
 #include "hub/hub_ids.h"
-#include "ui/shell/placeholder_page.h"
-#include "ui/shell/ui_context.h"
+#include "ui/pages/topology/topology_view.h"
 #include "ui/shell/ui_registries.h"
 
-// Still to come: the page shows its title.
 void RegisterTopologyPage(CUiRegistries& registries)
 {
-    registries.pages.Register(WND_TOPOLOGY,
-        [](CUiContext& ui, QWidget* parent) { return new CPlaceholderPage(ui.text("menu_topology"), parent); });
+    registries.pages.Register(
+        WND_TOPOLOGY, [](CUiContext& ui, QWidget* parent) { return new CTopologyView(ui, parent); });
 }
