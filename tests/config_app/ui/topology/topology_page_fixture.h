@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <chrono>
 #include <condition_variable>
@@ -15,13 +14,13 @@
 #include "foundation/app_paths.h"
 #include "foundation/config_document.h"
 #include "foundation/messenger.h"
+#include "frame_fixture.h"
 #include "hub/events/topology.h"
 #include "hub/message_hub.h"
 #include "ui/pages/topology/topology_dlg.h"
 #include "ui/pages/topology/topology_view.h"
 #include "ui/shell/tool_registry.h"
 #include "ui/shell/ui_context.h"
-#include "ui_test_support.h"
 
 // Plays the device controller for the topology events. Like the module library,
 // a search forgets a stop that came before it began; with `waitForStop` a
@@ -86,17 +85,6 @@ private:
     bool m_stop = false;
 };
 
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 // The topology page on its own, with the shipped texts and a scripted device.
 class TopologyPageTest : public ::testing::Test {
 protected:
@@ -135,7 +123,7 @@ protected:
     bool Search()
     {
         Dlg()->SearchOrStop();
-        return WaitUntil([this] { return !Dlg()->Searching(); });
+        return WaitFor([this] { return !Dlg()->Searching(); });
     }
 };
 
@@ -146,4 +134,13 @@ inline TopologyNodeInfo Node(uint16_t addr, uint8_t type, std::vector<TopologyNe
 inline TopologyNeighbourInfo Heard(uint16_t addr, uint8_t lqi)
 {
     return { addr, static_cast<uint8_t>(addr == 0 ? 2 : 1), lqi };
+}
+
+// Presses the left button on `grip`, moves by `by` with it held, releases.
+inline void DragBy(QWidget* widget, QPoint grip, QPoint by)
+{
+    QTest::mousePress(widget, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, grip + by, widget->mapToGlobal(grip + by), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(widget, &move);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, grip + by);
 }

@@ -90,7 +90,7 @@ TEST_F(TopologyPageTest, AStopIsNeverLostWhateverMomentItComes)
         EXPECT_TRUE(Dlg()->Progress()->isVisible());
         QTest::qWait(delayMs);
         Dlg()->SearchOrStop(); // stop, perhaps before the search has begun
-        ASSERT_TRUE(WaitUntil([this] { return !Dlg()->Searching(); }, 8000)) << "stop after " << delayMs << " ms lost";
+        ASSERT_TRUE(WaitFor([this] { return !Dlg()->Searching(); }, 8000)) << "stop after " << delayMs << " ms lost";
         EXPECT_EQ(Dlg()->SearchButton()->text(), T("btn_search"));
         EXPECT_FALSE(Dlg()->Progress()->isVisible());
     }
@@ -203,11 +203,7 @@ TEST_F(TopologyPageTest, MouseDragsZoomsAndHighlights)
     SpreadNodes(model);
     const QPointF start = model.nodes()[0].pos;
     const QPoint grip = (start - model.scroll()).toPoint();
-    QTest::mousePress(graph, Qt::LeftButton, {}, grip);
-    QMouseEvent move(QEvent::MouseMove, grip + QPoint(30, 20), graph->mapToGlobal(grip + QPoint(30, 20)), Qt::NoButton,
-        Qt::LeftButton, {});
-    QCoreApplication::sendEvent(graph, &move);
-    QTest::mouseRelease(graph, Qt::LeftButton, {}, grip + QPoint(30, 20));
+    DragBy(graph, grip, QPoint(30, 20));
     EXPECT_EQ(model.nodes()[0].pos, start + QPointF(30, 20));
 
     // Five turns forward: 2.0; then back down to the 0.4 floor.
@@ -244,7 +240,7 @@ TEST_F(TopologyPageTest, LayoutGivesTheButtonsBackWhenItEnds)
         Dlg()->LayoutButton()->click();
         EXPECT_FALSE(Dlg()->SearchButton()->isEnabled());
         EXPECT_EQ(Dlg()->LayoutButton()->text(), T("btn_layouting"));
-        ASSERT_TRUE(WaitUntil([this] { return Dlg()->LayoutButton()->isEnabled(); }, 60000));
+        ASSERT_TRUE(WaitFor([this] { return Dlg()->LayoutButton()->isEnabled(); }, 60000));
         EXPECT_TRUE(Dlg()->SearchButton()->isEnabled());
         EXPECT_TRUE(Dlg()->ClearButton()->isEnabled());
         EXPECT_EQ(Dlg()->LayoutButton()->text(), T("btn_auto_layout"));
@@ -341,11 +337,7 @@ TEST_F(TopologyPageTest, PlacesAreKeptPerNetworkAndComeBackAtTheNextScan)
     CTopologyGraph* graph = Dlg()->Graph();
     SpreadNodes(graph->Model());
     const QPoint grip = (graph->Model().nodes()[2].pos - graph->Model().scroll()).toPoint();
-    QTest::mousePress(graph, Qt::LeftButton, {}, grip);
-    QMouseEvent move(QEvent::MouseMove, grip + QPoint(-7, 11), graph->mapToGlobal(grip + QPoint(-7, 11)), Qt::NoButton,
-        Qt::LeftButton, {});
-    QCoreApplication::sendEvent(graph, &move);
-    QTest::mouseRelease(graph, Qt::LeftButton, {}, grip + QPoint(-7, 11));
+    DragBy(graph, grip, QPoint(-7, 11));
     const QPointF dropped = graph->Model().nodes()[2].pos;
     ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("places.json"))));
 

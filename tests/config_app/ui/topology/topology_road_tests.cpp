@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 
 #include "child_process.h"
-#include "frame_fixture.h"
 #include "topology/topology_drawing.h"
 #include "topology/topology_table_model.h"
+#include "topology_page_fixture.h"
 #include "ui/pages/connect/connect_dlg.h"
 #include "ui/pages/topology/topology_dlg.h"
 #include "ui/pages/topology/topology_graph_view.h"
@@ -121,11 +121,7 @@ TEST_F(TopologyRoadTest, SearchDrawLayOutDragCompareAndExportTheSimulatedMesh)
     ASSERT_GE(coordinator, 0);
     const QPointF before = model.nodes()[size_t(coordinator)].pos;
     const QPoint grip = (before - model.scroll()).toPoint();
-    QTest::mousePress(graph, Qt::LeftButton, {}, grip);
-    QMouseEvent move(QEvent::MouseMove, grip + QPoint(25, -15), graph->mapToGlobal(grip + QPoint(25, -15)),
-        Qt::NoButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(graph, &move);
-    QTest::mouseRelease(graph, Qt::LeftButton, {}, grip + QPoint(25, -15));
+    DragBy(graph, grip, QPoint(25, -15));
     EXPECT_EQ(model.nodes()[size_t(coordinator)].pos, before + QPointF(25, -15));
 
     // Switch one node off and search again: the comparison finds it lost.
