@@ -1,10 +1,11 @@
 // Frame times of the topology graph window with a laid-out 1000-node mesh:
 // painting while a node is dragged, while the view is panned, and while the
-// wheel zooms in and out about the cursor. Each frame is one synchronous
-// repaint of the window (offscreen), driven by the same mouse events a user
+// wheel zooms in and out about the cursor. Each frame is the window painted
+// into a picture of its size (offscreen), after the same mouse events a user
 // sends. Prints the median, 95th percentile and worst frame per action.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -29,15 +30,16 @@ Figures summarise(std::vector<double> ms)
     return { ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back() };
 }
 
-// Runs `step` `frames` times, each followed by a synchronous repaint; frame times in ms.
+// Runs `step` `frames` times, each followed by painting the window; frame times in ms.
 std::vector<double> timeFrames(CTopologyGraph& graph, int frames, const std::function<void(int)>& step)
 {
     std::vector<double> ms;
+    QImage frame(graph.size(), QImage::Format_ARGB32_Premultiplied);
     QElapsedTimer clock;
     for (int i = 0; i < frames; ++i) {
         clock.start();
         step(i);
-        graph.repaint();
+        graph.render(&frame); // what a repaint into the window's backing store costs
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     return ms;
