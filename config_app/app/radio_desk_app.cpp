@@ -5,6 +5,7 @@
 
 #include "app/crash_handler.h"
 #include "controllers/device_controller.h"
+#include "controllers/gateway/net_device_controller.h"
 #include "controllers/output/output_controller.h"
 #include "foundation/app_paths.h"
 #include "foundation/config_document.h"
@@ -42,6 +43,7 @@ bool CRadioDeskApp::InitInstance(IMainFrame& frame, IRadioCoreApi& api, const st
     // Texts are read before any window exists: static tables translate early.
     m_texts.GetText("app_name");
     InstallControllers(m_hub, api, m_texts, m_messenger);
+    InstallGatewayController();
     m_theme = m_themes->ReadTheme();
     return frame.Create(*this);
 }
@@ -56,6 +58,17 @@ void CRadioDeskApp::InstallControllers(
 void CRadioDeskApp::UseLanSetup(ILanSetupApi& library)
 {
     m_gateway = std::make_unique<CGatewaySession>(library, &m_hub.Dispatcher());
+}
+
+void CRadioDeskApp::InstallGatewayController()
+{
+    if (!m_gateway)
+        return;
+    auto controller = std::make_unique<CNetDeviceController>(
+        *m_gateway, m_hub, m_texts, m_messenger, m_settings, GetProgramDir() + QStringLiteral("NetDevice.xml"));
+    // A gateway left in its temporary working mode by an earlier run goes back first.
+    controller->RestorePending();
+    m_hub.AddController(CTRL_NET_DEVICE, std::move(controller));
 }
 
 std::optional<QString> CRadioDeskApp::ChooseTheme(int command)

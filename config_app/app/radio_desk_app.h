@@ -36,6 +36,8 @@ public:
 
     // LanSetup for the gateway controller: its session, every call under one lock.
     void UseLanSetup(ILanSetupApi& library);
+    // The gateway controller (id 4) on that session, once a pending restore is done.
+    void InstallGatewayController();
     CGatewaySession* Gateway() const { return m_gateway.get(); }
 
     int CurrentTheme() const override { return m_theme; }

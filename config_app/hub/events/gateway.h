@@ -37,6 +37,7 @@ struct NetPropDesc {
     std::vector<std::pair<QString, QString>> options; // (description, value)
     double min = 0;
     double max = 0;
+    bool loaded = false; // read from the device: only such values are ever written back
 };
 
 struct NetDeviceDesc {
@@ -73,6 +74,13 @@ struct NetUpgradeRequest {
     int userValue = 0;
 };
 
+// The dialog's edited description (the properties as loaded, in the same order)
+// and the device password typed with it.
+struct NetSubmitRequest {
+    QString password;
+    NetDeviceDesc description;
+};
+
 constexpr int MSG_NET_SEARCH = 1425;
 constexpr int MSG_NET_DEVICE_FOUND = 1426;
 constexpr int MSG_NET_CONNECT_UDP = 1427;
@@ -101,9 +109,9 @@ template <> struct EventTraits<MSG_NET_DISCONNECT> : EventArgs<> {
 };
 template <> struct EventTraits<MSG_NET_LOAD> : EventArgs<const NetDeviceInfo, NetLoadResult> {
 };
-// The gateway password.
-template <> struct EventTraits<MSG_NET_SUBMIT> : EventArgs<const QString, QString> {
+template <> struct EventTraits<MSG_NET_SUBMIT> : EventArgs<const NetSubmitRequest, QString> {
 };
+// The gateway password.
 template <> struct EventTraits<MSG_NET_RESET> : EventArgs<const QString, QString> {
 };
 template <> struct EventTraits<MSG_NET_FACTORY_RESET> : EventArgs<const QString, QString> {
