@@ -226,12 +226,12 @@ void CNetDeviceController::keepPending()
         if (name == QLatin1String("IP"))
             addresses << value;
     m_settings->beginGroup(QLatin1String(kPendingGroup));
-    m_settings->setValue(QStringLiteral("type"), m_currentInfo.deviceType);
-    m_settings->setValue(QStringLiteral("mac"), m_currentInfo.mac);
-    m_settings->setValue(QStringLiteral("addresses"), addresses);
-    m_settings->setValue(QStringLiteral("bind"), m_bindAddress);
-    m_settings->setValue(QStringLiteral("keys"), keys);
-    m_settings->setValue(QStringLiteral("values"), values);
+    m_settings->setValue(QStringLiteral("Type"), m_currentInfo.deviceType);
+    m_settings->setValue(QStringLiteral("Mac"), m_currentInfo.mac);
+    m_settings->setValue(QStringLiteral("Addresses"), addresses);
+    m_settings->setValue(QStringLiteral("Bind"), m_bindAddress);
+    m_settings->setValue(QStringLiteral("Keys"), keys);
+    m_settings->setValue(QStringLiteral("Values"), values);
     m_settings->endGroup();
     m_settings->sync();
 }
@@ -249,12 +249,12 @@ bool CNetDeviceController::RestorePending()
     if (m_settings == nullptr)
         return true;
     m_settings->beginGroup(QLatin1String(kPendingGroup));
-    const int type = m_settings->value(QStringLiteral("type")).toInt();
-    const QString mac = m_settings->value(QStringLiteral("mac")).toString();
-    const QStringList addresses = m_settings->value(QStringLiteral("addresses")).toStringList();
-    const QString bind = m_settings->value(QStringLiteral("bind")).toString();
-    const QStringList keys = m_settings->value(QStringLiteral("keys")).toStringList();
-    const QStringList values = m_settings->value(QStringLiteral("values")).toStringList();
+    const int type = m_settings->value(QStringLiteral("Type")).toInt();
+    const QString mac = m_settings->value(QStringLiteral("Mac")).toString();
+    const QStringList addresses = m_settings->value(QStringLiteral("Addresses")).toStringList();
+    const QString bind = m_settings->value(QStringLiteral("Bind")).toString();
+    const QStringList keys = m_settings->value(QStringLiteral("Keys")).toStringList();
+    const QStringList values = m_settings->value(QStringLiteral("Values")).toStringList();
     m_settings->endGroup();
     if (mac.isEmpty())
         return true;

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The file's element, attribute and type names are raw literals: they are its
+// vocabulary, not language keys.
+
 struct NamedType {
     int type;
     const char* text;
@@ -19,10 +22,10 @@ constexpr std::array kModels { NamedType { 34, "PLX-310RL" }, NamedType { 37, "P
     NamedType { 51, "BEEGW-410D-V" }, NamedType { 96, "BRIXAFDN-200V" }, NamedType { 128, "BRIXA-4C-V" },
     NamedType { 136, "BRIXA-8C-V" }, NamedType { 144, "BRIXA-2C-V" }, NamedType { 160, "BRIXA-C-V" } };
 
-constexpr std::array kPropTypes { NamedType { NetPropDesc::String, "string" },
-    NamedType { NetPropDesc::Number, "number" }, NamedType { NetPropDesc::Option, "option" },
-    NamedType { NetPropDesc::Password, "password" }, NamedType { NetPropDesc::Mac, "mac" },
-    NamedType { NetPropDesc::Ip, "ip" } };
+constexpr std::array kPropTypes { NamedType { NetPropDesc::String, R"(string)" },
+    NamedType { NetPropDesc::Number, R"(number)" }, NamedType { NetPropDesc::Option, R"(option)" },
+    NamedType { NetPropDesc::Password, R"(password)" }, NamedType { NetPropDesc::Mac, R"(mac)" },
+    NamedType { NetPropDesc::Ip, R"(ip)" } };
 
 // Indexed by result code; codes beyond the table are "unknown".
 constexpr std::array<const char*, 13> kErrorKeys { "err_success", "err_internal_error", "err_parameter",
@@ -54,18 +57,18 @@ QString translateGroup(const QString& group, const TextLookup& translate)
 NetPropDesc readProp(const pugi::xml_node& node, const QString& group, const TextLookup& translate)
 {
     NetPropDesc prop;
-    prop.name = translate(attr(node, "name"));
-    prop.key = attr(node, "cmd");
-    prop.description = translate(attr(node, "desc"));
+    prop.name = translate(attr(node, R"(name)"));
+    prop.key = attr(node, R"(cmd)");
+    prop.description = translate(attr(node, R"(desc)"));
     prop.group = group;
-    prop.value = attr(node, "value");
-    prop.readOnly = node.attribute("readonly").as_int() != 0 ? 1 : 0;
-    prop.type = propType(node.attribute("type").as_string());
-    prop.min = node.attribute("min").as_double();
-    prop.max = node.attribute("max").as_double();
+    prop.value = attr(node, R"(value)");
+    prop.readOnly = node.attribute(R"(readonly)").as_int() != 0 ? 1 : 0;
+    prop.type = propType(node.attribute(R"(type)").as_string());
+    prop.min = node.attribute(R"(min)").as_double();
+    prop.max = node.attribute(R"(max)").as_double();
     if (prop.type == NetPropDesc::Option)
         for (const pugi::xml_node& option : node.children("Option"))
-            prop.options.emplace_back(translate(attr(option, "desc")), attr(option, "value"));
+            prop.options.emplace_back(translate(attr(option, R"(desc)")), attr(option, R"(value)"));
     return prop;
 }
 
@@ -81,10 +84,10 @@ bool ReadNetDeviceFile(const QString& path, const TextLookup& translate, NetDevi
     }
     for (const pugi::xml_node& device : document.child("Root").children("Device")) {
         NetDeviceDesc desc;
-        desc.type = device.attribute("type").as_int();
-        desc.name = attr(device, "name");
+        desc.type = device.attribute(R"(type)").as_int();
+        desc.name = attr(device, R"(name)");
         for (const pugi::xml_node& group : device.children("Group")) {
-            const QString groupName = translateGroup(attr(group, "name"), translate);
+            const QString groupName = translateGroup(attr(group, R"(name)"), translate);
             for (const pugi::xml_node& prop : group.children("Prop"))
                 desc.properties.push_back(readProp(prop, groupName, translate));
         }

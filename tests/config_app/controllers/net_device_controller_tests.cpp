@@ -219,7 +219,7 @@ TEST_F(NetDeviceControllerTest, UdpWaySwitchesOnlyWhatDiffersAndDisconnectPutsIt
     EXPECT_EQ(params.remotePort, 4001);
     EXPECT_EQ(params.localPort, 12000);
     EXPECT_TRUE(controller->Changed());
-    EXPECT_TRUE(settings->contains("GatewayRestore/mac"));
+    EXPECT_TRUE(settings->contains("GatewayRestore/Mac"));
     EXPECT_FALSE(settings->allKeys().join(' ').contains("secret")) << "the password is never kept";
 
     const int loadsBefore = gateway.loads;
@@ -230,7 +230,7 @@ TEST_F(NetDeviceControllerTest, UdpWaySwitchesOnlyWhatDiffersAndDisconnectPutsIt
     EXPECT_EQ(gateway.props["C1_PORT"], "0");
     EXPECT_EQ(gateway.props["C1_DB_SWITCH"], "0");
     EXPECT_FALSE(controller->Changed());
-    EXPECT_FALSE(settings->contains("GatewayRestore/mac"));
+    EXPECT_FALSE(settings->contains("GatewayRestore/Mac"));
 
     // Already in the working mode: nothing written now, nothing at disconnect.
     gateway.props["C1_OP"] = "3";
@@ -293,7 +293,7 @@ TEST_F(NetDeviceControllerTest, APendingRestoreSurvivesTheProgramAndIsDoneAtTheN
     EXPECT_EQ(lan.devices[0].submits[0].first, "secret");
     EXPECT_EQ(lan.devices[0].props["C1_OP"], "0");
     EXPECT_EQ(lan.devices[0].props["C1_DB_SWITCH"], "0");
-    EXPECT_FALSE(settings->contains("GatewayRestore/mac"));
+    EXPECT_FALSE(settings->contains("GatewayRestore/Mac"));
     EXPECT_TRUE(controller->RestorePending()) << "nothing pending any more";
     EXPECT_EQ(lan.devices[0].submits.size(), 1U);
 }
