@@ -257,8 +257,12 @@ TEST_F(NetDeviceControllerTest, AFailedModuleLinkOrAStopOnTheWayLeavesNothingCha
     gateway.submitResults = { 5 };
     EXPECT_EQ(ConnectUdp(0), "tip_submit_net_config_failerr_dev_response_failed");
     EXPECT_TRUE(controller->Changed());
-    EXPECT_TRUE(hub.Close());
-    EXPECT_FALSE(controller->Changed());
+    EXPECT_TRUE(settings->contains("GatewayRestore/Mac"));
+    const size_t submitsBeforeClose = gateway.submits.size();
+    EXPECT_TRUE(hub.Close()); // the controller is gone after this
+    EXPECT_EQ(gateway.submits.size(), submitsBeforeClose + 1);
+    EXPECT_EQ(gateway.props["C1_OP"], "0");
+    EXPECT_FALSE(settings->contains("GatewayRestore/Mac"));
 }
 
 TEST_F(NetDeviceControllerTest, TcpWaySetsTheServerModeInOrderAndNamesTheKeyThatFailed)
