@@ -50,7 +50,7 @@ template <class Entry, class Parse> ListImport<Entry> parseLines(const QByteArra
     return result;
 }
 
-std::optional<BlacklistEntry> parseBlacklistLine(const QString& line)
+std::optional<BlockedNetwork> parseBlacklistLine(const QString& line)
 {
     static const QRegularExpression kLine(
         QStringLiteral("^[+-]?\\d+\\s*,\\s*(?:0[xX])?([0-9A-Fa-f]+)\\s*,\\s*(?:0[xX])?([0-9A-Fa-f]+)$"));
@@ -64,7 +64,7 @@ std::optional<BlacklistEntry> parseBlacklistLine(const QString& line)
     const uint mask = match.captured(2).toUInt(&maskOk, 16);
     if (!panOk || !maskOk || panId > 0xFFFF || mask > 0xFFFF)
         return std::nullopt;
-    return BlacklistEntry { static_cast<uint16_t>(panId), static_cast<uint16_t>(mask) };
+    return BlockedNetwork { static_cast<uint16_t>(panId), static_cast<uint16_t>(mask) };
 }
 
 std::optional<NodeMac> parseWhitelistLine(const QString& line)
@@ -97,7 +97,7 @@ QString MacText(const NodeMac& mac)
     return parts.join(QLatin1Char(':'));
 }
 
-QString BlacklistRowText(int row, const BlacklistEntry& entry)
+QString BlacklistRowText(int row, const BlockedNetwork& entry)
 {
     return QString::asprintf("%d,0x%04X,0x%04X", row, entry.panId, entry.channelMask);
 }
@@ -107,9 +107,9 @@ QString WhitelistRowText(int row, const NodeMac& mac)
     return QStringLiteral("%1,%2").arg(row).arg(MacText(mac));
 }
 
-ListImport<BlacklistEntry> ParseBlacklistFile(const QByteArray& content)
+ListImport<BlockedNetwork> ParseBlacklistFile(const QByteArray& content)
 {
-    return parseLines<BlacklistEntry>(content, parseBlacklistLine);
+    return parseLines<BlockedNetwork>(content, parseBlacklistLine);
 }
 
 ListImport<NodeMac> ParseWhitelistFile(const QByteArray& content)
@@ -117,7 +117,7 @@ ListImport<NodeMac> ParseWhitelistFile(const QByteArray& content)
     return parseLines<NodeMac>(content, parseWhitelistLine);
 }
 
-QByteArray BlacklistFileText(const std::vector<BlacklistEntry>& entries)
+QByteArray BlacklistFileText(const std::vector<BlockedNetwork>& entries)
 {
     QByteArray out;
     for (size_t i = 0; i < entries.size(); ++i)

@@ -13,10 +13,10 @@
 
 using NodeMac = std::array<uint8_t, 8>;
 
-struct BlacklistEntry {
+struct BlockedNetwork {
     uint16_t panId = 0;
     uint16_t channelMask = 0;
-    bool operator==(const BlacklistEntry&) const = default;
+    bool operator==(const BlockedNetwork&) const = default;
 };
 
 // "00:11:22:33:44:55:66:77": pieces between colons (empty ones skipped), each read
@@ -26,7 +26,7 @@ std::optional<NodeMac> ParseMac(const QString& text);
 QString MacText(const NodeMac& mac);
 
 // One row of each list as the dialogs show it and the files hold it.
-QString BlacklistRowText(int row, const BlacklistEntry& entry);
+QString BlacklistRowText(int row, const BlockedNetwork& entry);
 QString WhitelistRowText(int row, const NodeMac& mac);
 
 template <class Entry> struct ListImport {
@@ -37,11 +37,11 @@ template <class Entry> struct ListImport {
 // A file's lines: "n,0xPANID,0xMASK" (black list) or "n,MAC" (white list); the
 // first number is ignored and blank lines are skipped. One bad line rejects the
 // whole file.
-ListImport<BlacklistEntry> ParseBlacklistFile(const QByteArray& content);
+ListImport<BlockedNetwork> ParseBlacklistFile(const QByteArray& content);
 ListImport<NodeMac> ParseWhitelistFile(const QByteArray& content);
 
 // The rows, CR LF after each, numbered from 1.
-QByteArray BlacklistFileText(const std::vector<BlacklistEntry>& entries);
+QByteArray BlacklistFileText(const std::vector<BlockedNetwork>& entries);
 QByteArray WhitelistFileText(const std::vector<NodeMac>& macs);
 
 // The whole file; nothing when it cannot be read.

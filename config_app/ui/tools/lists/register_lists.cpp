@@ -2,11 +2,23 @@
 
 #include "foundation/command_ids.h"
 #include "ui/shell/ui_registries.h"
+#include "ui/tools/lists/list_dialogs.h"
 
-// Still to come: the command stays disabled and says so.
+namespace {
+
+template <class Dialog> void registerDialog(CUiRegistries& registries, int command)
+{
+    registries.tools.Register(command, [](CUiContext& ui, QWidget* parent, const QVariantMap&) {
+        Dialog dialog(ui, parent);
+        dialog.exec();
+    });
+}
+
+} // namespace
+
 void RegisterListsTool(CUiRegistries& registries)
 {
-    registries.tools.RegisterPending(CMD_CFG_GROUP);
-    registries.tools.RegisterPending(CMD_CFG_BLACKLIST);
-    registries.tools.RegisterPending(CMD_CFG_WHITELIST);
+    registerDialog<CDevGroupDlg>(registries, CMD_CFG_GROUP);
+    registerDialog<CDevBlacklistDlg>(registries, CMD_CFG_BLACKLIST);
+    registerDialog<CDevWhitelistDlg>(registries, CMD_CFG_WHITELIST);
 }

@@ -2,9 +2,12 @@
 
 #include "foundation/command_ids.h"
 #include "ui/shell/ui_registries.h"
+#include "ui/tools/routes/router_dlg.h"
 
-// Still to come: the command stays disabled and says so.
 void RegisterRoutesTool(CUiRegistries& registries)
 {
-    registries.tools.RegisterPending(CMD_CFG_ROUTER);
+    registries.tools.Register(CMD_CFG_ROUTER, [](CUiContext& ui, QWidget* parent, const QVariantMap&) {
+        CRouterDlg dialog(ui, parent);
+        dialog.exec();
+    });
 }

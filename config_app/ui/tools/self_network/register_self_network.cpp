@@ -2,9 +2,12 @@
 
 #include "foundation/command_ids.h"
 #include "ui/shell/ui_registries.h"
+#include "ui/tools/self_network/self_network_dlg.h"
 
-// Still to come: the command stays disabled and says so.
 void RegisterSelfNetworkTool(CUiRegistries& registries)
 {
-    registries.tools.RegisterPending(CMD_CFG_MAKE_NET);
+    registries.tools.Register(CMD_CFG_MAKE_NET, [](CUiContext& ui, QWidget* parent, const QVariantMap&) {
+        CSelfNetworkDlg dialog(ui, parent);
+        dialog.exec();
+    });
 }

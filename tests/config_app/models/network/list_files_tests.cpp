@@ -32,7 +32,7 @@ TEST(ListFiles, BlacklistLinesAreCheckedAsAWholeWithTheirNumbers)
 {
     const struct {
         const char* content;
-        std::vector<BlacklistEntry> entries;
+        std::vector<BlockedNetwork> entries;
         std::vector<int> badLines;
     } cases[] = {
         { "3,0x1A2B,0x0001\r\n", { { 0x1A2B, 0x0001 } }, {} },
@@ -45,13 +45,13 @@ TEST(ListFiles, BlacklistLinesAreCheckedAsAWholeWithTheirNumbers)
         { "", {}, {} },
     };
     for (const auto& c : cases) {
-        const ListImport<BlacklistEntry> parsed = ParseBlacklistFile(QByteArray(c.content));
+        const ListImport<BlockedNetwork> parsed = ParseBlacklistFile(QByteArray(c.content));
         EXPECT_EQ(parsed.entries, c.entries) << c.content;
         EXPECT_EQ(parsed.badLines, c.badLines) << c.content;
     }
     // Up to the first zero byte.
     const QByteArray withZero("1,0x1,0x2\r\n\0garbage\r\n", 22);
-    EXPECT_EQ(ParseBlacklistFile(withZero).entries, (std::vector<BlacklistEntry> { { 1, 2 } }));
+    EXPECT_EQ(ParseBlacklistFile(withZero).entries, (std::vector<BlockedNetwork> { { 1, 2 } }));
 }
 
 TEST(ListFiles, WhitelistLinesCarryOneMac)
@@ -69,7 +69,7 @@ TEST(ListFiles, WhitelistLinesCarryOneMac)
 
 TEST(ListFiles, ExportedFilesImportToTheSameEntries)
 {
-    const std::vector<BlacklistEntry> black { { 0x1A2B, 0x0001 }, { 0xFFFF, 0x8000 } };
+    const std::vector<BlockedNetwork> black { { 0x1A2B, 0x0001 }, { 0xFFFF, 0x8000 } };
     const QByteArray blackText = BlacklistFileText(black);
     EXPECT_EQ(blackText, QByteArray("1,0x1A2B,0x0001\r\n2,0xFFFF,0x8000\r\n"));
     EXPECT_EQ(ParseBlacklistFile(blackText).entries, black);
