@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 #include <utility>
 #include <vector>
@@ -123,3 +124,28 @@ template <> struct EventTraits<MSG_NET_CLEAR> : EventArgs<> {
 // The local address to bind to, empty for none.
 template <> struct EventTraits<MSG_NET_SET_BIND_IP> : EventArgs<const QString> {
 };
+
+// A device as the tool registry's arguments (the Ethernet page opens the
+// configuration dialog with them) and back.
+inline QVariantMap NetDeviceInfoToArgs(const NetDeviceInfo& info)
+{
+    return { { QStringLiteral("handle"), QVariant::fromValue(reinterpret_cast<quintptr>(info.handle)) },
+        { QStringLiteral("type"), info.deviceType }, { QStringLiteral("model"), info.model },
+        { QStringLiteral("ip"), info.ip }, { QStringLiteral("mac"), info.mac },
+        { QStringLiteral("firmware"), info.firmware }, { QStringLiteral("serial"), info.serialNumber },
+        { QStringLiteral("status"), info.status } };
+}
+
+inline NetDeviceInfo NetDeviceInfoFromArgs(const QVariantMap& args)
+{
+    NetDeviceInfo info;
+    info.handle = reinterpret_cast<void*>(args.value(QStringLiteral("handle")).value<quintptr>());
+    info.deviceType = args.value(QStringLiteral("type")).toInt();
+    info.model = args.value(QStringLiteral("model")).toString();
+    info.ip = args.value(QStringLiteral("ip")).toString();
+    info.mac = args.value(QStringLiteral("mac")).toString();
+    info.firmware = args.value(QStringLiteral("firmware")).toString();
+    info.serialNumber = args.value(QStringLiteral("serial")).toString();
+    info.status = args.value(QStringLiteral("status")).toString();
+    return info;
+}

@@ -29,6 +29,7 @@ CConnectView::CConnectView(CUiContext& ui, QWidget* parent)
     m_tabs->SetSwitchGuard([this](int) { return refuseSwitch(); });
     connect(m_serial, &CConnectDlg::connectedChanged, this, &CConnectView::SetConnected);
     connect(m_serial, &CConnectDlg::configPageRequested, &m_ui.shell, &CShellSignals::commandRequested);
+    connect(m_ethernet, &CConnectNetDlg::connectedChanged, this, &CConnectView::SetConnected);
     connect(m_ethernet, &CConnectNetDlg::configPageRequested, &m_ui.shell, &CShellSignals::commandRequested);
 }
 
