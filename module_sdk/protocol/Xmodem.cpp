@@ -157,8 +157,7 @@ bool Xmodem::writeByte(uint8_t byte)
 
 void Xmodem::cancel()
 {
-    // One write: the link purges unsent output before every write, so three
-    // single writes could leave only the last CAN on the line.
+    // One write, so the three CANs reach the line together.
     static constexpr uint8_t kCancel[3] = { kCan, kCan, kCan };
     write(kCancel);
 }

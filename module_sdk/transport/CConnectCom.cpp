@@ -123,7 +123,9 @@ void CConnectCom::readerLoop()
 
 long CConnectCom::writeOnce(const uint8_t* data, uint32_t length)
 {
-    m_port.flush(true, true);
+    // Input only: unsent output is the previous write's data, which the caller
+    // was told had been written (a pseudo-terminal drops it at once).
+    m_port.flush(true, false);
     return m_port.write(data, length, kWriteTimeoutMs);
 }
 

@@ -231,6 +231,18 @@ TEST_F(SerialLinkTest, WriteReachesTheDeviceAndIsReported)
     EXPECT_TRUE(CallbackLog::instance().waitFor(frame, 1, 100));
 }
 
+TEST_F(SerialLinkTest, BackToBackWritesAllReachTheDevice)
+{
+    // Data in the clear followed at once by a command: neither may be dropped.
+    const Bytes data = { 1, 2, 3 };
+    const Bytes frame = { 0xDE, 0xDF, 0xEF, 0xD2, 0x00, 0x01 };
+    ASSERT_TRUE(writeAll(m_link, data));
+    ASSERT_TRUE(writeAll(m_link, frame));
+    Bytes expected = data;
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    EXPECT_EQ(m_pty.readMaster(expected.size(), 2000), expected);
+}
+
 TEST_F(SerialLinkTest, ReadEdgeCases)
 {
     // Timeout 0: nothing is looked at.

@@ -244,20 +244,41 @@ TEST_F(CliModule, UpgradeSendsTheImage)
     EXPECT_TRUE(dumped.readAll().startsWith(image));
 }
 
-TEST_F(CliModule, SendReachesTheConfiguredDestination)
+TEST_F(CliModule, SendReachesTheConfiguredOrTheGivenDestination)
 {
-    const CliRun send = cli({ QStringLiteral("send"), QStringLiteral("41 42 43") });
-    ASSERT_EQ(send.exitCode, 0) << send.err.toStdString();
-    EXPECT_EQ(send.out.trimmed(), QStringLiteral("sent 3 bytes"));
-    // The data cross the simulated air on their own time: ask until they are in.
-    const std::string destination = "0x000" + std::to_string(m_sim.local().value(QStringLiteral("destAddr")).toInt());
-    QJsonArray received;
-    for (int i = 0; i < 100 && received.isEmpty(); ++i) {
-        received = m_sim.state(destination).value(QStringLiteral("received")).toArray();
-        if (received.isEmpty())
-            QThread::msleep(50);
+    const std::string configured = "0x000" + std::to_string(m_sim.local().value(QStringLiteral("destAddr")).toInt());
+    struct Case {
+        QStringList arguments;
+        std::string destination;
+        QString bytes;
+    };
+    // With --remote the data are followed at once by the frame restoring the
+    // destination: both must reach the module.
+    const Case cases[] = {
+        { { QStringLiteral("send"), QStringLiteral("41 42 43") }, configured, QStringLiteral("41 42 43") },
+        { { QStringLiteral("--remote"), QStringLiteral("0x0002"), QStringLiteral("send"), QStringLiteral("--text"),
+              QStringLiteral("hi!") },
+            "0x0002", QStringLiteral("68 69 21") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const CliRun send = cli(c.arguments);
+        ASSERT_EQ(send.exitCode, 0) << send.err.toStdString();
+        EXPECT_EQ(send.out.trimmed(), QStringLiteral("sent 3 bytes"));
+        // The data cross the simulated air on their own time: ask until they are in.
+        QJsonArray received;
+        for (int i = 0; i < 100 && received.isEmpty(); ++i) {
+            received = m_sim.state(c.destination).value(QStringLiteral("received")).toArray();
+            if (received.isEmpty())
+                QThread::msleep(50);
+        }
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_EQ(received.first().toString(), c.bytes);
     }
-    EXPECT_FALSE(received.isEmpty());
+    const QJsonObject state = m_sim.state();
+    EXPECT_EQ(state.value(QStringLiteral("tempDestination")).toInt(),
+        state.value(QStringLiteral("local")).toObject().value(QStringLiteral("destAddr")).toInt())
+        << "the destination is restored";
     EXPECT_EQ(cli({ QStringLiteral("send"), QStringLiteral("4G") }).exitCode, 2);
 }
 
