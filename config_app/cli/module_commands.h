@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "cli/module_values.h"
+#include "frames/frame_texts.h"
 #include "hub/events/module.h"
 
+class CConfigDocument;
 class CModuleLink;
+namespace frames {
+class FrameCatalog;
+}
 struct CommandContext;
 
 // Steps the module commands share with the batch apply.
@@ -33,3 +38,8 @@ void openModule(CModuleLink& link, const CommandContext& context);
 
 // apply --modules: the profile over every module of the CSV file.
 int runApplyBatch(CommandContext& context, const Profile& profile);
+
+// The frame catalogue (failing when it cannot be read) and its texts, as
+// decode shows them and listen --decode too.
+const frames::FrameCatalog& frameCatalog();
+frames::TextLookup frameTexts(const CConfigDocument& texts);

@@ -169,19 +169,15 @@ void onInterrupt(int)
     g_interrupted.store(true);
 }
 
-void printReceived(const std::vector<uint8_t>& chunk, frames::FrameStreamDecoder* decoder)
+// One line per received chunk, or per frame when decoding.
+void printItems(const std::vector<frames::StreamItem>& items, const frames::TextLookup& tr)
 {
-    if (decoder == nullptr) {
-        printLine(QStringLiteral("rx ") + FormatHexBytes(chunk));
-        return;
-    }
-    const auto tr = [](const QString& key) { return key; };
-    for (const frames::StreamItem& item : decoder->feed(chunk)) {
+    for (const frames::StreamItem& item : items) {
+        const QString bytes = QStringLiteral("rx ") + FormatHexBytes(item.bytes);
         if (item.matches.empty())
-            printLine(QStringLiteral("rx ") + FormatHexBytes(item.bytes) + QStringLiteral("\t(unknown)"));
+            printLine(bytes + QStringLiteral("\t(unknown)"));
         else
-            printLine(QStringLiteral("rx ") + FormatHexBytes(item.bytes) + QLatin1Char('\t')
-                + frames::frameSummary(item.matches.front(), frames::sharedFrameCatalog(), tr));
+            printLine(bytes + QLatin1Char('\t') + frames::frameSummary(item.matches.front(), frameCatalog(), tr));
     }
 }
 
@@ -190,14 +186,16 @@ int runListen(CommandContext& context)
     const int seconds = context.args.intValue("seconds", 10, 1, 86400);
     CModuleLink link(context.radioCore, context.texts);
     link.open(connectionFromArgs(context.args));
+    const frames::TextLookup tr = frameTexts(context.texts);
     std::unique_ptr<frames::FrameStreamDecoder> decoder;
     if (context.args.has("decode"))
-        decoder = std::make_unique<frames::FrameStreamDecoder>(frames::sharedFrameCatalog(),
+        decoder = std::make_unique<frames::FrameStreamDecoder>(frameCatalog(),
             frames::MatchFilter { frames::MatchFilter::Responses, frames::protocolBitFor(link.deviceType(), 0) });
     ReceivedQueue queue;
     g_received = &queue;
     std::signal(SIGINT, onInterrupt);
     link.api().RegisterRWCb(onTraffic);
+    printError(QStringLiteral("listening for %1 s").arg(seconds));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end && !g_interrupted.load()) {
         std::unique_lock lock(queue.mutex);
@@ -205,14 +203,17 @@ int runListen(CommandContext& context)
         std::deque<std::vector<uint8_t>> chunks;
         chunks.swap(queue.chunks);
         lock.unlock();
-        for (const auto& chunk : chunks)
-            printReceived(chunk, decoder.get());
+        for (const auto& chunk : chunks) {
+            if (decoder)
+                printItems(decoder->feed(chunk), tr);
+            else
+                printLine(QStringLiteral("rx ") + FormatHexBytes(chunk));
+        }
     }
     link.api().RegisterRWCb(nullptr);
     g_received = nullptr;
     if (decoder)
-        for (const frames::StreamItem& item : decoder->flush())
-            printLine(QStringLiteral("rx ") + FormatHexBytes(item.bytes));
+        printItems(decoder->flush(), tr);
     return kExitOk;
 }
 

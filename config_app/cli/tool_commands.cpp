@@ -26,18 +26,12 @@
 #include "topology/topology_scan.h"
 #include "topology/topology_table.h"
 
-namespace {
-
-constexpr int kTopologyTimeoutMs = 3000;
-constexpr int kTopologyCapacity = 255;
-const QSizeF kDotCanvas(1280, 800);
-
 frames::TextLookup frameTexts(const CConfigDocument& texts)
 {
     return [&texts](const QString& key) { return texts.GetText(key.toUtf8().constData()); };
 }
 
-const frames::FrameCatalog& catalog()
+const frames::FrameCatalog& frameCatalog()
 {
     const frames::FrameCatalog& shared = frames::sharedFrameCatalog();
     if (shared.frames().empty())
@@ -45,20 +39,26 @@ const frames::FrameCatalog& catalog()
     return shared;
 }
 
+namespace {
+
+constexpr int kTopologyTimeoutMs = 3000;
+constexpr int kTopologyCapacity = 255;
+const QSizeF kDotCanvas(1280, 800);
+
 QJsonObject matchJson(const frames::FrameMatch& match, const frames::TextLookup& tr)
 {
     QJsonArray fields;
-    for (const frames::FieldView& view : frames::fieldViews(match.fields, catalog(), tr))
+    for (const frames::FieldView& view : frames::fieldViews(match.fields, frameCatalog(), tr))
         fields.append(QJsonObject { { QStringLiteral("name"), view.key }, { QStringLiteral("value"), view.value },
             { QStringLiteral("depth"), view.depth } });
-    return QJsonObject { { QStringLiteral("frame"), catalog().frames()[match.frameIndex].name },
+    return QJsonObject { { QStringLiteral("frame"), frameCatalog().frames()[match.frameIndex].name },
         { QStringLiteral("fields"), fields } };
 }
 
 int runDecode(CommandContext& context)
 {
     const frames::TextLookup tr = frameTexts(context.texts);
-    const frames::Interpretation result = frames::interpretText(catalog(), context.words.join(QLatin1Char(' ')));
+    const frames::Interpretation result = frames::interpretText(frameCatalog(), context.words.join(QLatin1Char(' ')));
     if (result.status == frames::InterpretStatus::EmptyInput || result.status == frames::InterpretStatus::FormatError)
         usageError(QStringLiteral("decode takes hex bytes such as \"AB BC CD D1 AA\""));
     QJsonArray segments;
@@ -74,7 +74,7 @@ int runDecode(CommandContext& context)
         if (segment.unknown())
             printLine(QStringLiteral("unknown bytes: ") + bytes);
         for (const frames::FrameMatch& match : segment.matches)
-            printLine(frames::frameSummary(match, catalog(), tr));
+            printLine(frames::frameSummary(match, frameCatalog(), tr));
     }
     if (context.args.has("json"))
         printJson(segments);
@@ -86,10 +86,10 @@ int runEncode(CommandContext& context)
     if (context.words.isEmpty())
         usageError(QStringLiteral("encode takes a frame name and FIELD=VALUE"));
     const frames::TextLookup tr = frameTexts(context.texts);
-    const int index = catalog().findFrame(context.words[0]);
+    const int index = frameCatalog().findFrame(context.words[0]);
     if (index < 0)
         usageError(QStringLiteral("no frame \"%1\" in the catalogue").arg(context.words[0]));
-    frames::FrameEditor editor(catalog(), catalog().frames()[index]);
+    frames::FrameEditor editor(frameCatalog(), frameCatalog().frames()[index]);
     for (const auto& [field, value] : parseAssignments(context.words.mid(1))) {
         const auto path = editor.findField(field, tr);
         if (!path)

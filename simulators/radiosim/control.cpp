@@ -10,6 +10,7 @@ constexpr long long kMaxDownMs = 600000;
 constexpr long long kDefaultDownMs = 1000;
 constexpr long long kMaxNoise = 4096;
 constexpr long long kDefaultNoise = 8;
+constexpr size_t kMaxEmit = 4096;
 
 } // namespace
 
@@ -47,27 +48,57 @@ std::string ControlCommands::dispatch(const std::string& word, const std::string
         return dumpImage(argument);
     if (word == "hangup" || word == "noise")
         return linkCommand(word, argument);
+    if (word == "emit")
+        return emit(argument);
     if (std::optional<std::string> answer = m_responder.command(word, argument))
         return *answer;
-    return "error unknown command \"" + word + "\" (fault, state, set, dump-image, hangup, noise, radio, mesh, quit)";
+    return "error unknown command \"" + word
+        + "\" (fault, state, set, dump-image, hangup, noise, emit, radio, mesh, quit)";
 }
 
 // "state" prints the whole network; "state ADDR" one module of it.
 std::string ControlCommands::state(const std::string& address) const
 {
-    Json::Value state = m_responder.state();
     if (address.empty())
-        return "state " + compactJson(state);
+        return "state " + compactJson(m_responder.state());
     long long wanted = 0;
     if (!parseNumberIn(address, 0, 0xFFFF, &wanted))
         return "error state: \"" + address + "\" is no address";
-    if (state["local"]["address"].asLargestInt() == wanted)
-        return "state " + compactJson(state["local"]);
+    const Json::Value module = moduleState(wanted);
+    if (module.isNull())
+        return "error state: no module has the address " + address;
+    return "state " + compactJson(module);
+}
+
+Json::Value ControlCommands::moduleState(long long address) const
+{
+    Json::Value state = m_responder.state();
+    if (state["local"]["address"].asLargestInt() == address)
+        return state["local"];
     for (const auto& module : state["remotes"]) {
-        if (module["address"].asLargestInt() == wanted)
-            return "state " + compactJson(module);
+        if (module["address"].asLargestInt() == address)
+            return module;
     }
-    return "error state: no module has the address " + address;
+    return Json::Value();
+}
+
+// "emit ADDR HEX": the module sends these bytes to the host on its own (data
+// it heard, a report), as they stand, so listening programs can be tested.
+std::string ControlCommands::emit(const std::string& argument)
+{
+    const size_t space = argument.find(' ');
+    long long address = 0;
+    Bytes bytes;
+    if (space == std::string::npos || !parseNumberIn(argument.substr(0, space), 0, 0xFFFF, &address)
+        || !parseHexText(argument.substr(space + 1), &bytes) || bytes.empty() || bytes.size() > kMaxEmit)
+        return "error emit: ADDR and 1 to " + std::to_string(kMaxEmit) + " hex bytes expected";
+    const Json::Value module = moduleState(address);
+    if (module.isNull())
+        return "error emit: no module has the address " + argument.substr(0, space);
+    if (!module.get("present", true).asBool())
+        return "error emit: " + addressText(static_cast<uint16_t>(address)) + " is switched off";
+    m_host.emit(std::move(bytes));
+    return "ok";
 }
 
 std::string ControlCommands::dumpImage(const std::string& path)

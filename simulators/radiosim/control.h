@@ -19,6 +19,8 @@ public:
     virtual void hangup(uint32_t downMs) = 0;
     // `count` random bytes on the line (after the answer line).
     virtual void noise(size_t count) = 0;
+    // Bytes a module sends the host unasked (after the answer line).
+    virtual void emit(Bytes bytes) = 0;
 };
 
 // The commands on standard input: one line in, one answer line out. A bad
@@ -40,6 +42,9 @@ private:
     std::string state(const std::string& address) const;
     std::string dumpImage(const std::string& path);
     std::string linkCommand(const std::string& word, const std::string& argument);
+    std::string emit(const std::string& argument);
+    // The module's state, or null when no module has the address.
+    Json::Value moduleState(long long address) const;
 
     Responder& m_responder;
     FaultPlan& m_faults;

@@ -250,6 +250,9 @@ Commands on standard input (one per line, one answer line each):
   hangup [MS]               the link goes away now for MS ms (default
                             1000) -> ok
   noise [N]                 N random bytes on the line now (default 8) -> ok
+  emit ADDR HEX             module ADDR sends these bytes (1 to 4096) to the
+                            host on its own: data in the clear or a frame
+                            -> ok
   quit                      -> ok, and exit 0
 A bad line gets "error <why>" and changes nothing; lines longer than 1 MiB
 are refused. End of input does not stop the simulator; SIGTERM and SIGINT

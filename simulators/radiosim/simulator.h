@@ -64,6 +64,7 @@ private:
     void quit() override { m_quit = true; }
     bool saveFile(const std::string& path, const Bytes& bytes) override;
     void noise(size_t count) override { m_pendingNoise += count; }
+    void emit(Bytes bytes) override { send(std::move(bytes), 0); }
 
     std::unique_ptr<Link> m_link;
     std::unique_ptr<Responder> m_responder;

@@ -155,6 +155,9 @@ TEST(RadiosimLink, BadControlLinesAreRefusedAndTheSimulatorGoesOn)
         { "noise 0", "error noise: a number of bytes from 1 to 4096 expected" },
         { "state 0x10000", "error state: \"0x10000\" is no address" },
         { "state 0x0009", "error state: no module has the address 0x0009" },
+        { "emit 0x0002", "error emit: ADDR and 1 to 4096 hex bytes expected" },
+        { "emit 0x0002 4G", "error emit: ADDR and 1 to 4096 hex bytes expected" },
+        { "emit 0x0009 01", "error emit: no module has the address 0x0009" },
     };
     for (const auto& [line, answer] : cases) {
         SCOPED_TRACE(answer);
@@ -162,6 +165,20 @@ TEST(RadiosimLink, BadControlLinesAreRefusedAndTheSimulatorGoesOn)
     }
     EXPECT_EQ(sim.command("state 0x0001").rfind("state {", 0), 0u);
     EXPECT_EQ(sim.exchange(kReadConfig).size(), 77u);
+}
+
+TEST(RadiosimLink, EmitSendsTheHostBytesFromAModuleThatIsOn)
+{
+    RadiosimSession sim;
+    ASSERT_TRUE(sim.start({ "--quiet" }));
+    EXPECT_EQ(sim.command("emit 0x0002 41 42 43"), "ok");
+    EXPECT_EQ(sim.read(), hex("41 42 43"));
+    EXPECT_EQ(sim.command("emit 0 DE DF EF D2 00"), "ok") << "the local module too";
+    EXPECT_EQ(sim.read(), hex("DE DF EF D2 00"));
+    ASSERT_EQ(sim.command("mesh remove 0x0002"), "ok");
+    EXPECT_EQ(sim.command("emit 0x0002 01"), "error emit: 0x0002 is switched off");
+    EXPECT_TRUE(sim.read(200).empty());
+    EXPECT_EQ(sim.exchange(kReadConfig).size(), 77u) << "requests are answered as before";
 }
 
 // The peer goes away at a chosen moment and comes back: the pseudo-terminal

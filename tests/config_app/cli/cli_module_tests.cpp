@@ -282,6 +282,39 @@ TEST_F(CliModule, SendReachesTheConfiguredOrTheGivenDestination)
     EXPECT_EQ(cli({ QStringLiteral("send"), QStringLiteral("4G") }).exitCode, 2);
 }
 
+// What the module sends unasked is printed as it arrives, decoded on request.
+TEST_F(CliModule, ListenPrintsWhatTheModuleSendsOnItsOwn)
+{
+    struct Case {
+        QStringList options;
+        QString expected;
+    };
+    const Case cases[] = {
+        { {}, QStringLiteral("rx 41 42 43\n") },
+        { { QStringLiteral("--decode") }, QStringLiteral("rx DE DF EF D2 00\tTemporary destination address reply") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString());
+        QProcess listen;
+        listen.setProgram(QString::fromStdString(testsupport::binDir() + "/radiodesk-cli"));
+        listen.setArguments(m_sim.link()
+            + QStringList { QStringLiteral("listen"), QStringLiteral("--seconds"), QStringLiteral("3") } + c.options);
+        listen.setReadChannel(QProcess::StandardError);
+        listen.start();
+        listen.closeWriteChannel();
+        QByteArray err;
+        while (!err.contains("listening") && listen.waitForReadyRead(20000))
+            err += listen.readAllStandardError();
+        ASSERT_TRUE(err.contains("listening")) << err.toStdString();
+        const std::string bytes = c.options.isEmpty() ? "41 42 43" : "DE DF EF D2 00";
+        ASSERT_TRUE(m_sim.command("emit 0x0002 " + bytes));
+        ASSERT_TRUE(listen.waitForFinished(30000));
+        EXPECT_EQ(listen.exitCode(), 0) << listen.readAllStandardError().toStdString();
+        const QString out = QString::fromUtf8(listen.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(c.expected)) << out.toStdString();
+    }
+}
+
 TEST_F(CliModule, ApplyToManyModulesAuditsEachOne)
 {
     CSimulatedModule second;

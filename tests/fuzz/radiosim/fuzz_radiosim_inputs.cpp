@@ -23,6 +23,7 @@ public:
     bool saveFile(const std::string&, const Bytes&) override { return false; }
     void hangup(uint32_t) override { }
     void noise(size_t) override { }
+    void emit(Bytes) override { }
 };
 
 void scenarioFile(const std::string& text)
