@@ -185,23 +185,13 @@ void CModuleLink::connect()
 {
     ConnectParam param {};
     if (m_options.link == ConnectionOptions::Link::Serial) {
-        param.type = QVWL_LINK_SERIAL;
-        const std::u16string name = m_options.port.toStdU16String();
-        if (name.size() >= std::size(param.serial.portName))
+        const SerialRequest request { m_options.port, m_options.baudRate, m_options.dataBits, m_options.parity,
+            m_options.stopBits, m_options.timeoutMs, kCharTimeoutMs };
+        if (!SerialConnectParam(request, &param))
             usageError(QStringLiteral("the port path is too long: %1").arg(m_options.port));
-        std::copy(name.begin(), name.end(), param.serial.portName);
-        param.serial.baudRate = m_options.baudRate;
-        param.serial.dataBits = m_options.dataBits;
-        param.serial.parity = m_options.parity;
-        param.serial.stopBits = m_options.stopBits;
-        param.serial.timeoutMs = m_options.timeoutMs;
-        param.serial.charTimeoutMs = kCharTimeoutMs;
     } else {
-        param.type = m_options.link == ConnectionOptions::Link::Tcp ? QVWL_LINK_TCP : QVWL_LINK_UDP;
-        CopyTextField(param.net.remoteIp, sizeof param.net.remoteIp, m_options.host);
-        param.net.remotePort = static_cast<uint16_t>(m_options.hostPort);
-        CopyTextField(param.net.localIp, sizeof param.net.localIp, m_options.localIp);
-        param.net.timeoutMs = m_options.timeoutMs;
+        param = NetConnectParam({ m_options.link == ConnectionOptions::Link::Tcp ? 1 : 0, m_options.host,
+            m_options.hostPort, m_options.localIp, 0, m_options.timeoutMs });
     }
     m_opened = true;
     if (!api().ConnectDev(&param))

@@ -4,12 +4,12 @@
 
 #include "controllers/common/device_context.h"
 #include "controllers/common/module_loader.h"
-#include "foundation/text_numbers.h"
 #include "hub/events/gateway.h"
 #include "hub/events/module.h"
 #include "hub/message_hub.h"
 #include "services/radio_core/comm_callback_thread.h"
 #include "services/radio_core/device_session.h"
+#include "services/radio_core/radio_core_rules.h"
 
 namespace {
 
@@ -68,16 +68,8 @@ void CConnectionController::onOpenCom(const SerialRequest& request)
     CMessageHub& hub = m_device.Hub();
     m_device.Session().SetDeviceType(m_device.DeviceTypeOfKind());
     ConnectParam param {};
-    param.type = QVWL_LINK_SERIAL;
-    const std::u16string port = request.portName.left(31).toStdU16String();
-    std::copy(port.begin(), port.end(), param.serial.portName);
-    param.serial.baudRate = request.baudRate;
-    param.serial.dataBits = request.dataBits;
-    param.serial.parity = request.parity;
-    param.serial.stopBits = request.stopBits;
-    param.serial.timeoutMs = request.timeoutMs;
-    param.serial.charTimeoutMs = request.charTimeoutMs;
-    if (!connectLink(param, 1)) {
+    // A name too long for the record would open another port: refused as a failed open.
+    if (!SerialConnectParam(request, &param) || !connectLink(param, 1)) {
         hub.Broadcast<MSG_STATUS_TEXT>(QString(), 0);
         return;
     }
@@ -104,13 +96,7 @@ void CConnectionController::onNetDisconnect()
 
 void CConnectionController::onConnectNet(const NetConnectParams& params, QString& error)
 {
-    ConnectParam param {};
-    param.type = params.tcp ? QVWL_LINK_TCP : QVWL_LINK_UDP;
-    CopyTextField(param.net.remoteIp, sizeof param.net.remoteIp, params.remoteAddress);
-    param.net.remotePort = static_cast<uint16_t>(params.remotePort);
-    CopyTextField(param.net.localIp, sizeof param.net.localIp, params.localAddress);
-    param.net.localPort = static_cast<uint16_t>(params.localPort);
-    param.net.timeoutMs = params.timeoutMs;
+    const ConnectParam param = NetConnectParam(params);
     const QString where = QStringLiteral(" %1:%2 ").arg(params.remoteAddress, QString::number(params.remotePort));
     if (!connectLink(param, params.tcp ? kTcpConnectTries : kUdpConnectTries)) {
         error = where + m_device.Text("tip_comm_fail");

@@ -1,9 +1,12 @@
 #include "services/radio_core/radio_core_rules.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "foundation/config_document.h"
 #include "foundation/property_ids.h"
+#include "foundation/text_numbers.h"
 
 namespace {
 
@@ -134,4 +137,33 @@ WorkType WorkTypeFrom(const PropertyItem& record, int deviceKind)
             ? static_cast<WorkType>(v - kFirstLoRaProtocol + WORK_TYPE_LORA_256)
             : WORK_TYPE_NONE;
     return WORK_TYPE_NONE;
+}
+
+bool SerialConnectParam(const SerialRequest& request, ConnectParam* param)
+{
+    *param = ConnectParam {};
+    param->type = QVWL_LINK_SERIAL;
+    const std::u16string port = request.portName.toStdU16String();
+    if (port.size() >= std::size(param->serial.portName))
+        return false;
+    std::copy(port.begin(), port.end(), param->serial.portName);
+    param->serial.baudRate = request.baudRate;
+    param->serial.dataBits = request.dataBits;
+    param->serial.parity = request.parity;
+    param->serial.stopBits = request.stopBits;
+    param->serial.timeoutMs = request.timeoutMs;
+    param->serial.charTimeoutMs = request.charTimeoutMs;
+    return true;
+}
+
+ConnectParam NetConnectParam(const NetConnectParams& params)
+{
+    ConnectParam param {};
+    param.type = params.tcp ? QVWL_LINK_TCP : QVWL_LINK_UDP;
+    CopyTextField(param.net.remoteIp, sizeof param.net.remoteIp, params.remoteAddress);
+    param.net.remotePort = static_cast<uint16_t>(params.remotePort);
+    CopyTextField(param.net.localIp, sizeof param.net.localIp, params.localAddress);
+    param.net.localPort = static_cast<uint16_t>(params.localPort);
+    param.net.timeoutMs = params.timeoutMs;
+    return param;
 }

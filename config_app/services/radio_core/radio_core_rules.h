@@ -4,6 +4,7 @@
 
 #include "RadioCore.h"
 #include "foundation/device_types.h"
+#include "hub/events/connection.h"
 #include "hub/events/module.h"
 
 class CConfigDocument;
@@ -21,3 +22,8 @@ PropItem BuildPropItem(const PropertyItem& record, const CConfigDocument& texts)
 
 // Work type of the hub from property 0's record and the hub's device kind.
 WorkType WorkTypeFrom(const PropertyItem& record, int deviceKind);
+
+// RadioCore's connection records from the link settings of the pages and the
+// tool. The serial one fails when the port name does not fit the record.
+bool SerialConnectParam(const SerialRequest& request, ConnectParam* param);
+ConnectParam NetConnectParam(const NetConnectParams& params);
