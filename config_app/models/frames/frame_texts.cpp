@@ -1,5 +1,6 @@
 #include "frame_texts.h"
 
+#include "foundation/config_document.h"
 #include "foundation/hex_bytes.h"
 
 #include <QStringList>
@@ -96,6 +97,11 @@ QString valueText(const FrameItemDef& item, const FrameCatalog& catalog, const T
                     return optionText(option, tr);
     }
     return FormatHexBytes(bytes);
+}
+
+TextLookup documentTexts(const CConfigDocument& texts)
+{
+    return [&texts](const QString& key) { return texts.GetText(key.toStdString()); };
 }
 
 } // namespace frames

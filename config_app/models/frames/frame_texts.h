@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class CConfigDocument;
+
 // Display texts of the catalogue. Names made only of ASCII characters are
 // language keys looked up through the caller's TextLookup (the program passes
 // its GetText for the chosen language); other names are shown as written.
@@ -13,6 +15,8 @@
 namespace frames {
 
 using TextLookup = std::function<QString(const QString& key)>;
+// The program's texts in the language the user chose; the document must outlive the lookup.
+TextLookup documentTexts(const CConfigDocument& texts);
 
 // The name rule: a translation for ASCII names, the name itself otherwise. A
 // null lookup shows every name as it stands.

@@ -7,11 +7,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "foundation/text_numbers.h"
 #include "hub/events/terminal.h"
 #include "hub/message_hub.h"
+#include "models/frames/frame_list.h"
+#include "models/frames/traffic_decoder.h"
 #include "models/terminal/auto_send_thread.h"
 #include "models/terminal/command_file.h"
 #include "models/terminal/terminal_sender.h"
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr int kStopWaitMs = 10000;
+constexpr int kDecodeIdleMs = 200;
 
 } // namespace
 
@@ -82,9 +86,10 @@ QWidget* COutputDlg::buildControls()
     m_hexSend = new QCheckBox(m_ui.text("hex_send"), box);
     m_hexSend->setChecked(true);
     m_newLine = new QCheckBox(m_ui.text("append_new_line"), box);
+    m_decode = new QCheckBox(m_ui.text("frame_decode"), box);
     auto* optionRow = new QHBoxLayout;
     for (QWidget* w :
-        std::initializer_list<QWidget*> { m_hexShow, m_hexSend, m_newLine, m_wrap, m_autoSendBox, m_period })
+        std::initializer_list<QWidget*> { m_hexShow, m_hexSend, m_newLine, m_decode, m_wrap, m_autoSendBox, m_period })
         optionRow->addWidget(w);
     optionRow->addWidget(new QLabel(m_ui.text("auto_send_unit"), box));
     optionRow->addStretch(1);
@@ -108,6 +113,17 @@ void COutputDlg::connectControls()
     connect(m_hexSend, &QCheckBox::toggled, this, &COutputDlg::syncInput);
     connect(m_newLine, &QCheckBox::toggled, this, &COutputDlg::syncInput);
     connect(m_view, &QWidget::customContextMenuRequested, this, &COutputDlg::showViewMenu);
+    m_decodeIdle = new QTimer(this);
+    m_decodeIdle->setSingleShot(true);
+    m_decodeIdle->setInterval(kDecodeIdleMs);
+    connect(m_decodeIdle, &QTimer::timeout, this, [this] {
+        if (m_decoder)
+            appendDecoded(m_decoder->flush(frames::documentTexts(m_ui.texts)));
+    });
+    connect(m_decode, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on)
+            m_decoder.reset();
+    });
 }
 
 void COutputDlg::syncInput()
@@ -138,6 +154,26 @@ void COutputDlg::onTraffic(const RwRecord& record)
     (record.received ? m_received : m_sent) += static_cast<uint32_t>(std::max(record.length, 0));
     emit m_ui.shell.countersChanged(FormatTrafficCounters(m_sent, m_received));
     AppendText(FormatTrafficLine(record, m_hexShow->isChecked(), m_ui.texts));
+    decodeTraffic(record);
+}
+
+void COutputDlg::decodeTraffic(const RwRecord& record)
+{
+    if (!m_decode->isChecked())
+        return;
+    if (!m_decoder)
+        m_decoder = std::make_unique<frames::TrafficDecoder>(frames::sharedFrameCatalog());
+    m_decoder->setProtocols(frames::protocolBitFor(m_ui.hub.GetDeviceKind(), m_ui.hub.GetWorkType()));
+    appendDecoded(
+        m_decoder->feed(record.bytes.data(), record.bytes.size(), record.received, frames::documentTexts(m_ui.texts)));
+    if (m_decoder->pending() > 0)
+        m_decodeIdle->start();
+}
+
+void COutputDlg::appendDecoded(const QStringList& lines)
+{
+    if (!lines.isEmpty())
+        AppendText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 void COutputDlg::AppendText(const QString& text)
@@ -159,6 +195,8 @@ bool COutputDlg::Send()
 void COutputDlg::Clear()
 {
     m_view->clear();
+    if (m_decoder)
+        m_decoder->reset();
     m_sent = 0;
     m_received = 0;
     emit m_ui.shell.countersChanged(FormatTrafficCounters(m_sent, m_received));

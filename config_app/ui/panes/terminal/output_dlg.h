@@ -11,12 +11,16 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class CAutoSendThread;
 class CCommandStore;
 class CCommandDlg;
 class CMenuEdit;
 class CTerminalSender;
 struct CUiContext;
+namespace frames {
+class TrafficDecoder;
+}
 
 // The data terminal pane (window 105): every block of bytes to and from the
 // module and every log line, and the input to send text or hex bytes once or on
@@ -52,6 +56,8 @@ public:
     QCheckBox* AppendNewLine() const { return m_newLine; }
     QCheckBox* AutoSend() const { return m_autoSendBox; }
     QCheckBox* WordWrap() const { return m_wrap; }
+    // Recognised frames get a line with their name and fields under their bytes.
+    QCheckBox* DecodeFrames() const { return m_decode; }
     QLineEdit* Period() const { return m_period; }
     CCommandDlg* CommandDialog() const { return m_commands; }
     CTerminalSender& Sender() { return *m_sender; }
@@ -64,6 +70,8 @@ private:
     void stopAutoSend();
     void onClosing();
     void showViewMenu(const QPoint& pos);
+    void decodeTraffic(const struct RwRecord& record);
+    void appendDecoded(const QStringList& lines);
 
     CUiContext& m_ui;
     std::unique_ptr<CTerminalSender> m_sender;
@@ -79,6 +87,9 @@ private:
     QCheckBox* m_hexShow = nullptr;
     QCheckBox* m_hexSend = nullptr;
     QCheckBox* m_newLine = nullptr;
+    QCheckBox* m_decode = nullptr;
+    std::unique_ptr<frames::TrafficDecoder> m_decoder; // while decoding is on
+    QTimer* m_decodeIdle = nullptr; // decides a frame still waiting once the traffic pauses
     CCommandDlg* m_commands = nullptr;
     std::unique_ptr<CCommandStore> m_commandStore; // given to the command list when it is created
     uint32_t m_sent = 0;
