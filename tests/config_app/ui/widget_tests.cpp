@@ -69,9 +69,9 @@ TEST_F(FrameTest, StartsOnTheConnectionPageWithoutPanes)
     // The offline property set of the chosen kind is in the grid before any module.
     EXPECT_FALSE(ConfigPage()->Model()->IsEmpty());
     EXPECT_EQ(frame->Ribbon()->Action(CMD_PAGE_CONFIG)->text(), QLatin1Char(' ') + T("menu_config") + QLatin1Char(' '));
-    // Tools of later parts stay present but disabled.
-    EXPECT_FALSE(frame->Ribbon()->Action(CMD_FRAMES_GENERATOR)->isEnabled());
-    EXPECT_FALSE(frame->Ribbon()->Action(CMD_FRAMES_INTERPRETER)->isEnabled());
+    // A tool's button is enabled once the tool is built, disabled while it is still to come.
+    for (int command : { CMD_FRAMES_GENERATOR, CMD_FRAMES_INTERPRETER })
+        EXPECT_EQ(frame->Ribbon()->Action(command)->isEnabled(), frame->Tools().Has(command)) << command;
     EXPECT_TRUE(frame->Ribbon()->Action(CMD_PAGE_CONNECT)->isChecked());
 }
 
@@ -152,7 +152,7 @@ TEST_F(FrameTest, RegisteredToolsAreEnabled)
     ASSERT_TRUE(frame->Ribbon()->Action(CMD_FRAMES_GENERATOR)->isEnabled());
     frame->Ribbon()->Action(CMD_FRAMES_GENERATOR)->trigger();
     EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(frame->Ribbon()->Action(CMD_FRAMES_INTERPRETER)->isEnabled());
+    EXPECT_EQ(frame->Ribbon()->Action(CMD_FRAMES_INTERPRETER)->isEnabled(), frame->Tools().Has(CMD_FRAMES_INTERPRETER));
 }
 
 TEST_F(FrameTest, LanguageSwitchRestartsInTheNewLanguage)
