@@ -38,7 +38,7 @@ struct CTopologyRenderer::Fonts {
         : normal(nodeFonts(1.0))
         , highlighted(nodeFonts(highlightScale))
         , link(font(TopologyLook::kLinkFontPoints))
-        , linkHeight(QFontMetricsF(link).height())
+        , linkMetrics(link)
     {
     }
     static NodeFonts nodeFonts(double scale)
@@ -50,7 +50,7 @@ struct CTopologyRenderer::Fonts {
 
     NodeFonts normal, highlighted;
     QFont link;
-    double linkHeight;
+    QFontMetricsF linkMetrics;
 };
 
 CTopologyRenderer::CTopologyRenderer(const CTopologyGraphModel& graph)
@@ -77,30 +77,108 @@ void CTopologyRenderer::paintView(QPainter& painter) const
         painter.save();
         painter.setClipRect(QRectF(QPointF(0, 0), visible.size()));
         painter.translate(-scroll);
-        paintScene(painter, visible);
+        if (m_moving >= 0 && m_moving < static_cast<int>(m_graph.nodes().size()))
+            paintMoving(painter, visible);
+        else
+            paintScene(painter, visible);
         painter.restore();
     }
     paintOverlay(painter);
 }
 
+void CTopologyRenderer::setMovingNode(int index)
+{
+    if (index == m_moving)
+        return;
+    m_moving = index;
+    dropLayers();
+}
+
 void CTopologyRenderer::paintScene(QPainter& painter, const QRectF& visible) const
+{
+    paintGround(painter, visible);
+    const Fonts fonts(CTopologyNode::kHighlightScale);
+    paintLinks(painter, visible, Part::All, fonts);
+    paintNodes(painter, visible, Part::All, fonts);
+}
+
+void CTopologyRenderer::paintGround(QPainter& painter, const QRectF& visible) const
 {
     painter.fillRect(visible, TopologyLook::sceneColour());
     if (!m_background.isNull())
         painter.drawImage(QPointF(1, 1), m_background);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+}
+
+void CTopologyRenderer::paintLinks(QPainter& painter, const QRectF& visible, Part part, const Fonts& fonts) const
+{
     const QRectF reach = visible.adjusted(-kTextRoom, -kTextRoom, kTextRoom, kTextRoom);
-    const Fonts fonts(CTopologyNode::kHighlightScale);
     for (const TopologyEdge& edge : m_graph.edges()) {
+        if (part != Part::All && (edge.from == m_moving || edge.to == m_moving) != (part == Part::Moving))
+            continue;
         const QPointF a = m_graph.nodes()[static_cast<size_t>(edge.from)].pos;
         const QPointF b = m_graph.nodes()[static_cast<size_t>(edge.to)].pos;
         if (m_graph.isShown(edge) && reach.intersects(QRectF(a, b).normalized().adjusted(-1, -1, 1, 1)))
             paintLink(painter, edge, fonts);
     }
-    for (const CTopologyNode& node : m_graph.nodes())
-        if (m_graph.isShown(node) && reach.contains(node.pos))
-            paintNode(painter, node, fonts);
+}
+
+void CTopologyRenderer::paintNodes(QPainter& painter, const QRectF& visible, Part part, const Fonts& fonts) const
+{
+    const QRectF reach = visible.adjusted(-kTextRoom, -kTextRoom, kTextRoom, kTextRoom);
+    const std::vector<CTopologyNode>& nodes = m_graph.nodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (part != Part::All && (int(i) == m_moving) != (part == Part::Moving))
+            continue;
+        if (m_graph.isShown(nodes[i]) && reach.contains(nodes[i].pos))
+            paintNode(painter, nodes[i], fonts);
+    }
+}
+
+void CTopologyRenderer::paintMoving(QPainter& painter, const QRectF& visible) const
+{
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool fits = !m_layers.links.isNull() && m_layers.visible == visible && m_layers.zoom == m_graph.zoom()
+        && m_layers.links.devicePixelRatioF() == ratio;
+    if (!fits && !paintLayers(visible, ratio)) {
+        paintScene(painter, visible); // no memory for the layers: paint it all
+        return;
+    }
+    const Fonts fonts(CTopologyNode::kHighlightScale);
+    painter.drawImage(visible.topLeft(), m_layers.links);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintLinks(painter, visible, Part::Moving, fonts);
+    painter.drawImage(visible.topLeft(), m_layers.nodes);
+    paintNodes(painter, visible, Part::Moving, fonts);
+}
+
+bool CTopologyRenderer::paintLayers(const QRectF& visible, double pixelRatio) const
+{
+    m_layers = {};
+    const QSize size = (visible.size() * pixelRatio).toSize().expandedTo(QSize(1, 1));
+    Layers layers { QImage(size, QImage::Format_RGB32), QImage(size, QImage::Format_ARGB32_Premultiplied), visible,
+        m_graph.zoom() };
+    if (layers.links.isNull() || layers.nodes.isNull())
+        return false;
+    const Fonts fonts(CTopologyNode::kHighlightScale);
+    layers.links.setDevicePixelRatio(pixelRatio);
+    QPainter links(&layers.links);
+    links.translate(-visible.topLeft());
+    paintGround(links, visible);
+    paintLinks(links, visible, Part::Still, fonts);
+    links.end();
+    layers.nodes.setDevicePixelRatio(pixelRatio);
+    layers.nodes.fill(Qt::transparent);
+    QPainter nodes(&layers.nodes);
+    nodes.translate(-visible.topLeft());
+    nodes.setRenderHint(QPainter::Antialiasing);
+    nodes.setRenderHint(QPainter::TextAntialiasing);
+    paintNodes(nodes, visible, Part::Still, fonts);
+    nodes.end();
+    m_layers = std::move(layers);
+    return true;
 }
 
 void CTopologyRenderer::paintLink(QPainter& painter, const TopologyEdge& edge, const Fonts& fonts) const
@@ -119,14 +197,19 @@ void CTopologyRenderer::paintLink(QPainter& painter, const TopologyEdge& edge, c
     painter.drawPolygon(g.arrow);
     if (!m_graph.showLqi())
         return;
-    const double height = fonts.linkHeight;
+    // Zoomed out, a text longer than its link would only pile up on the
+    // neighbours' texts: it is left out (which also keeps a large mesh fast).
+    const QString text = TopologyLook::linkText(edge);
+    if (m_graph.zoom() < 1.0 && fonts.linkMetrics.horizontalAdvance(text) > g.length)
+        return;
+    const double height = fonts.linkMetrics.height();
     painter.save();
     painter.translate(g.middle);
     painter.rotate(g.angle);
     painter.setFont(fonts.link);
     painter.setPen(TopologyLook::linkTextColour(edge));
     const QRectF box(-g.length / 2, g.textBelow ? TopologyLook::kTextBelowGap : -height, g.length, height);
-    painter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, TopologyLook::linkText(edge));
+    painter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
     painter.restore();
 }
 

@@ -30,6 +30,14 @@ public:
     // The window: grey around the scene, the scene from the scroll offset, the
     // texts "zoom: %.1f" (lower right) and "C:%d, R:%d, E:%d" (lower left).
     void paintView(QPainter& painter) const;
+    // While one node is dragged the rest of the view stands still: its links
+    // and nodes are painted once into two layers that each frame reuses,
+    // painting only the dragged node and its links anew (the node on top).
+    // -1 ends this and frees the layers.
+    void setMovingNode(int index);
+    int movingNode() const { return m_moving; }
+    // Anything but the dragged node changed: the layers are painted again.
+    void dropLayers() { m_layers = {}; }
     // Background, links, then nodes, within `visible` (scene pixels).
     void paintScene(QPainter& painter, const QRectF& visible) const;
     // The whole scene (viewport size times zoom), without the texts; a null
@@ -41,6 +49,19 @@ public:
 
 private:
     struct Fonts;
+    // Which links and nodes a painting covers: all, all but the moving node's, or only those.
+    enum class Part { All, Still, Moving };
+    struct Layers {
+        QImage links; // opaque: the scene, background and the still links
+        QImage nodes; // transparent: the still nodes
+        QRectF visible;
+        double zoom = 0;
+    };
+    void paintLinks(QPainter& painter, const QRectF& visible, Part part, const Fonts& fonts) const;
+    void paintNodes(QPainter& painter, const QRectF& visible, Part part, const Fonts& fonts) const;
+    void paintGround(QPainter& painter, const QRectF& visible) const;
+    void paintMoving(QPainter& painter, const QRectF& visible) const;
+    bool paintLayers(const QRectF& visible, double pixelRatio) const;
     void paintLink(QPainter& painter, const TopologyEdge& edge, const Fonts& fonts) const;
     void paintNode(QPainter& painter, const CTopologyNode& node, const Fonts& fonts) const;
     void paintOverlay(QPainter& painter) const;
@@ -48,4 +69,6 @@ private:
     const CTopologyGraphModel& m_graph;
     QString m_backgroundPath;
     QImage m_background;
+    int m_moving = -1;
+    mutable Layers m_layers; // a cache of what paintView() paints
 };

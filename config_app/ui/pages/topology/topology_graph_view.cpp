@@ -22,44 +22,44 @@ CTopologyGraph::CTopologyGraph(QWidget* parent, uint32_t seed)
 void CTopologyGraph::AddScan(const TopologyScan& scan, const NodePositions* saved)
 {
     m_model.addScan(scan, saved);
-    update();
+    repaintAll();
 }
 
 void CTopologyGraph::Clear()
 {
     m_model.clear();
-    m_dragged = -1;
-    update();
+    endDrag();
+    repaintAll();
 }
 
 void CTopologyGraph::SetShowAddress(bool show)
 {
     m_model.setShowAddress(show);
-    update();
+    repaintAll();
 }
 
 void CTopologyGraph::SetShowLqi(bool show)
 {
     m_model.setShowLqi(show);
-    update();
+    repaintAll();
 }
 
 void CTopologyGraph::SetLqiLevels(const LqiLevels& levels)
 {
     m_model.setLqiLevels(levels);
-    update();
+    repaintAll();
 }
 
 void CTopologyGraph::SetBandShown(LqiBand band, bool shown)
 {
     m_model.setBandShown(band, shown);
-    update();
+    repaintAll();
 }
 
 bool CTopologyGraph::SetBackground(const QString& path)
 {
     const bool ok = m_renderer.setBackground(path);
-    update();
+    repaintAll();
     return ok;
 }
 
@@ -67,27 +67,27 @@ bool CTopologyGraph::Highlight(uint16_t address, HighlightMode mode)
 {
     if (!m_model.highlightAddress(address, mode))
         return false;
-    update();
+    repaintAll();
     return true;
 }
 
 bool CTopologyGraph::HighlightRoute(uint16_t address)
 {
     const bool found = m_model.highlightRoute(address);
-    update();
+    repaintAll();
     return found;
 }
 
 void CTopologyGraph::MarkDifferences(const ScanDiff& diff, const NodePositions* saved)
 {
     m_model.markDifferences(diff, saved);
-    update();
+    repaintAll();
 }
 
 void CTopologyGraph::ClearMarks()
 {
     m_model.clearMarks();
-    update();
+    repaintAll();
 }
 
 void CTopologyGraph::StartLayout(std::function<void()> done)
@@ -102,13 +102,28 @@ void CTopologyGraph::StartLayout(std::function<void()> done)
 void CTopologyGraph::onLayoutTick()
 {
     const bool ended = m_model.layoutStep();
-    update();
+    repaintAll();
     if (!ended)
         return;
     m_layoutTimer.stop();
     emit positionsChanged();
     if (auto done = std::exchange(m_layoutDone, {}))
         done();
+}
+
+void CTopologyGraph::repaintAll()
+{
+    m_renderer.dropLayers();
+    update();
+}
+
+void CTopologyGraph::endDrag()
+{
+    if (m_renderer.movingNode() >= 0) {
+        m_renderer.setMovingNode(-1);
+        update(); // the node takes its place in the drawing order again
+    }
+    m_dragged = -1;
 }
 
 void CTopologyGraph::paintEvent(QPaintEvent*)
@@ -150,14 +165,15 @@ void CTopologyGraph::mouseMoveEvent(QMouseEvent* event)
     if (m_dragged >= 0 && buttonDown) {
         m_model.moveNode(m_dragged, delta);
         m_dragMoved = true;
-        update();
+        m_renderer.setMovingNode(m_dragged);
+        update(); // only the dragged node moved: the still layers stay
         return;
     }
-    m_dragged = -1;
+    endDrag();
     updateCursor(buttonDown);
     if (buttonDown && m_model.zoom() > 1.0) {
         m_model.scrollBy(-delta);
-        update();
+        repaintAll();
     }
 }
 
@@ -167,7 +183,7 @@ void CTopologyGraph::mouseReleaseEvent(QMouseEvent* event)
         return;
     if (m_dragged >= 0 && m_dragMoved)
         emit positionsChanged();
-    m_dragged = -1;
+    endDrag();
     updateCursor(false);
 }
 
@@ -180,7 +196,7 @@ void CTopologyGraph::mouseDoubleClickEvent(QMouseEvent* event)
     if (hit < 0 && m_model.highlighted() < 0)
         return; // nothing highlighted, nothing to clear
     m_model.highlightNode(hit, mode);
-    update();
+    repaintAll();
 }
 
 void CTopologyGraph::wheelEvent(QWheelEvent* event)
@@ -191,7 +207,7 @@ void CTopologyGraph::wheelEvent(QWheelEvent* event)
     const bool changed = turn > 0 ? m_model.zoomIn(event->position()) : m_model.zoomOut(event->position());
     if (changed) {
         updateCursor(event->buttons().testFlag(Qt::LeftButton));
-        update();
+        repaintAll();
     }
     event->accept();
 }

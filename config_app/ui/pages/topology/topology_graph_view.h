@@ -60,6 +60,9 @@ protected:
 
 private:
     void onLayoutTick();
+    // Something besides a dragged node changed: everything is painted again.
+    void repaintAll();
+    void endDrag();
     void updateCursor(bool buttonDown);
 
     CTopologyGraphModel m_model;

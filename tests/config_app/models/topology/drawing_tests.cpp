@@ -114,6 +114,74 @@ TEST_F(TopologyDrawing, ViewShowsTheSceneUnderTheScrollOffset)
     EXPECT_TRUE(near(view.pixel(300, 200), QColor(200, 200, 200))) << "outside the scene";
 }
 
+// Largest difference of any colour channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+        }
+    return largest;
+}
+
+QImage paintedView(const CTopologyRenderer& renderer)
+{
+    QImage view(400, 400, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&view);
+    renderer.paintView(painter);
+    return view;
+}
+
+// The frames of a drag reuse layers of what stood still; they must show the
+// same picture as painting everything, with the links of the moved node
+// following it and the others kept.
+TEST_F(TopologyDrawing, DragFramesShowWhatAFullPaintingShows)
+{
+    twoNodes({ { 1, 200 } }, {});
+    graph.addScan({ node(2, 1, { { 1, 90 } }) });
+    graph.moveNode(2, QPointF(200.5, 80.5) - graph.nodes()[2].pos);
+    graph.setShowLqi(true);
+    graph.setShowAddress(true);
+    CTopologyRenderer full(graph);
+    renderer.setMovingNode(2);
+    paintedView(renderer); // paints the layers
+    for (const QPointF step : { QPointF(30, 0), QPointF(-60, 40), QPointF(0, -100) }) {
+        graph.moveNode(2, step);
+        EXPECT_LE(largestDifference(paintedView(renderer), paintedView(full)), 4)
+            << "after a move to " << graph.nodes()[2].pos.x() << "," << graph.nodes()[2].pos.y();
+    }
+    graph.zoomIn({ 0, 0 }); // moves every node: the layers are painted again
+    EXPECT_LE(largestDifference(paintedView(renderer), paintedView(full)), 4) << "zoomed during the drag";
+    renderer.setMovingNode(-1);
+    EXPECT_EQ(paintedView(renderer), paintedView(full));
+}
+
+// Zoomed out, a link's LQI is written only where the link is longer than the text.
+TEST_F(TopologyDrawing, ZoomedOutShortLinksDropTheirLqi)
+{
+    twoNodes({ { 1, 200 } }, {});
+    graph.setShowLqi(true);
+    auto textAtMiddle = [&] {
+        const QImage scene = renderer.renderScene();
+        const QPointF middle = (graph.nodes()[0].pos + graph.nodes()[1].pos) / 2;
+        int dark = 0;
+        for (int x = -5; x <= 5; ++x) // clear of the circles and the arrow head
+            for (int y = 5; y <= 12; ++y) // this link points left: its text lies under it
+                dark += qGray(scene.pixel((middle + QPointF(x, y)).toPoint())) < 128 ? 1 : 0;
+        return dark > 0;
+    };
+    EXPECT_TRUE(textAtMiddle()) << "zoom 1";
+    graph.zoomOut({ 0, 0 });
+    EXPECT_TRUE(textAtMiddle()) << "zoom 0.8, a 120-pixel link";
+    graph.moveNode(1, QPointF(-110, 0)); // the circles now leave 10 pixels of link
+    EXPECT_FALSE(textAtMiddle()) << "zoom 0.8, a short link";
+    graph.zoomIn({ 0, 0 });
+    EXPECT_TRUE(textAtMiddle()) << "zoom 1 writes every text";
+}
+
 TEST_F(TopologyDrawing, ImageExportWritesTheSceneOrFails)
 {
     twoNodes({ { 1, 200 } }, {});
