@@ -1,7 +1,5 @@
 #include "topology/topology_table_model.h"
 
-#include <QSize>
-
 CTopologyTableModel::CTopologyTableModel(TextLookup texts, QObject* parent)
     : QAbstractItemModel(parent)
     , m_table(std::move(texts))
@@ -91,10 +89,9 @@ QVariant CTopologyTableModel::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= kShownColumns)
         return {};
+    // No size hint: one of height 0 would fold the header away; the view sets the widths.
     if (role == Qt::DisplayRole)
         return m_table.header(tableColumn(section));
-    if (role == Qt::SizeHintRole)
-        return QSize(CTopologyTable::columnWidth(tableColumn(section)), 0);
     return {};
 }
 

@@ -14,6 +14,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "foundation/messenger.h"
 #include "foundation/text_numbers.h"
 #include "hub/events/module.h"
@@ -151,13 +153,17 @@ void CTopologyDlg::buildTable()
         m_tableView->setColumnWidth(column, CTopologyTable::columnWidth(CTopologyTableModel::tableColumn(column)));
     // Group headings span the row; groups open as they come.
     connect(m_table, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
-        if (parent.isValid()) {
+        if (parent.isValid())
             m_tableView->expand(parent);
-            return;
-        }
-        for (int row = first; row <= last; ++row) {
+        for (int row = first; row <= last && !parent.isValid(); ++row) {
             m_tableView->setFirstColumnSpanned(row, {}, true);
             m_tableView->expand(m_table->index(row, 0));
+        }
+        // The set widths suit the original face; a wider one must not cut "Coordinator".
+        for (int column = 1; column < CTopologyTableModel::kShownColumns; ++column) {
+            const int set = m_tableView->columnWidth(column);
+            m_tableView->resizeColumnToContents(column);
+            m_tableView->setColumnWidth(column, std::max(set, m_tableView->columnWidth(column)));
         }
     });
 }

@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "hub/events/module.h"
 #include "topology/topology_export.h"
@@ -51,6 +53,15 @@ TEST_F(TopologyPageTest, SearchesFillTableAndGraphAndRepeatsAddOnlyNewPairs)
     EXPECT_EQ(table.cell(table.rows()[3], 1), T("no_neighbour"));
     EXPECT_EQ(table.cell(table.rows()[0], 3), T("route_dev"));
     EXPECT_EQ(table.cell(table.rows()[2], 3), T("coordinator_dev"));
+    // The headings show, and no column cuts its texts ("Coordinator").
+    QTreeView* view = Dlg()->TableView();
+    EXPECT_GT(view->header()->sizeHint().height(), 0);
+    const QModelIndex group = Dlg()->Table()->index(0, 0);
+    for (int row = 0; row < Dlg()->Table()->rowCount(group); ++row)
+        for (int column = 1; column < CTopologyTableModel::kShownColumns; ++column) {
+            const QString text = Dlg()->Table()->index(row, column, group).data().toString();
+            EXPECT_GT(view->columnWidth(column), view->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
     const CTopologyGraphModel& graph = Dlg()->Graph()->Model();
     ASSERT_EQ(graph.nodes().size(), 4u);
     EXPECT_EQ(graph.edges().size(), 3u);
