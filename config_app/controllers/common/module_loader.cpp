@@ -52,12 +52,13 @@ DeviceInfo CModuleLoader::BuildDeviceInfo(int handle)
     return info;
 }
 
-std::shared_ptr<const CModuleLists> CModuleLoader::LoadLists(bool updateWorkType)
+std::shared_ptr<const CModuleLists> CModuleLoader::LoadLists(bool updateWorkType, bool notLoaded)
 {
     IRadioCoreApi& api = m_device.Api();
     CMessageHub& hub = m_device.Hub();
     const int handle = m_device.Handle();
     auto lists = std::make_shared<CModuleLists>();
+    lists->notLoaded = notLoaded;
     const int count = api.GetPropertyCount(handle);
     for (int i = 0; i < count; ++i) {
         PropertyItem record;
@@ -100,6 +101,7 @@ bool CModuleLoader::ConnectLocal(QString* resultText)
         return false;
     }
     m_device.Session().SetHandle(handle);
+    m_device.Session().MarkLoaded(handle);
     const DeviceInfo info = BuildDeviceInfo(handle);
     SendDeviceAdded(info);
     if (!LoadLists(true)->items.empty()) {
@@ -117,11 +119,16 @@ void CModuleLoader::LoadDevice(const DeviceInfo& info)
     bool loaded = false;
     for (int i = 0; i < kLoadInfoTries && !loaded; ++i)
         loaded = m_device.Api().LoadInfo(info.handle) != 0;
-    if (!loaded)
+    if (loaded)
+        m_device.Session().MarkLoaded(info.handle);
+    else
         m_device.Show(m_device.Text("tip_dev_get_prop_fail"), MessageIcon::Warning);
-    LoadLists(true);
+    // A module never read holds RadioCore's zeros: shown, but never written back.
+    const bool notLoaded = !m_device.Session().WasLoaded(info.handle);
+    LoadLists(true, notLoaded);
     DeviceInfo fresh = BuildDeviceInfo(info.handle);
     fresh.owner = info.owner;
+    fresh.notLoaded = notLoaded;
     SendDeviceAdded(fresh);
     SendDeviceLoaded(fresh, true);
 }
@@ -166,6 +173,7 @@ void CModuleLoader::ForgetRemotes()
     const int handle = m_device.Handle();
     const bool wasRemote = handle != -1 && m_device.Api().IsRemoteDev(handle) != 0;
     m_device.Api().DeleteAllRemoteDev();
+    m_device.Session().ForgetLoadedExcept(m_device.Api().GetLocalDev(m_device.DeviceType()));
     if (wasRemote)
         m_device.Hub().Send<MSG_DEVICE_CLEARED>(WND_CONFIG);
 }

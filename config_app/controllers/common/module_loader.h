@@ -24,8 +24,9 @@ public:
     // The module's info from its properties 0, 7, 8 and the channel; also sets the
     // hub's work type from property 0.
     DeviceInfo BuildDeviceInfo(int handle);
-    // Reads every property of the session's module into new lists and keeps them.
-    std::shared_ptr<const CModuleLists> LoadLists(bool updateWorkType);
+    // Reads every property of the session's module into new lists and keeps them;
+    // notLoaded: the module was never read, so the lists are not to be saved.
+    std::shared_ptr<const CModuleLists> LoadLists(bool updateWorkType, bool notLoaded = false);
 
     void SendDeviceAdded(const DeviceInfo& info);
     void SendDeviceLoaded(const DeviceInfo& info, bool toRangeTest);

@@ -59,6 +59,11 @@ void CConfigurationController::onSaveConfig(const std::vector<PropItem>& edited)
         CLog::Instance().Write(m_device.Text("tip_grid_out_of_date"), LOG_ERROR);
         return;
     }
+    if (lists->notLoaded) {
+        // RadioCore's zeros would overwrite the module's real settings.
+        m_device.Show(m_device.Text("tip_not_loaded_read_again"), MessageIcon::Error);
+        return;
+    }
     if (!m_device.LoginCheck() || !passwordAcceptable(edited))
         return;
     const QStringList notWritten = WriteRows(m_device.Api(), m_device.Handle(), *lists, edited);

@@ -4,6 +4,7 @@
 #include "controllers/common/module_loader.h"
 #include "foundation/text_numbers.h"
 #include "hub/message_hub.h"
+#include "services/radio_core/device_session.h"
 #include "services/radio_core/radio_core_api.h"
 
 CRemoteController::CRemoteController(CDeviceContext& device, CModuleLoader& loader)
@@ -52,6 +53,7 @@ void CRemoteController::onClearRemote()
 void CRemoteController::onDeleteRemote(int handle)
 {
     m_device.Api().DeleteRemoteDev(handle);
+    m_device.Session().ForgetLoaded(handle);
     if (handle == m_device.Handle())
         m_device.Hub().Send<MSG_DEVICE_CLEARED>(WND_CONFIG);
 }

@@ -21,6 +21,9 @@ struct DeviceInfo {
     QString channel; // decimal channel number
     QString extra; // a further setting given when a remote module is added by hand
     IHubWindow* owner = nullptr; // for message boxes
+    // The settings were never read from the module: the rows are RadioCore's zeros,
+    // shown read-only and never saved until a load succeeds.
+    bool notLoaded = false;
 };
 
 // How the configuration grid shows and edits one property.

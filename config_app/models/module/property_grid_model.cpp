@@ -154,18 +154,22 @@ void CPropertyGridModel::Clear()
     m_root->children.clear();
     m_rows.clear();
     m_nodeType.clear();
+    m_notLoaded = false;
     endResetModel();
 }
 
-void CPropertyGridModel::Load(const std::vector<PropItem>& items)
+void CPropertyGridModel::Load(const std::vector<PropItem>& items, bool notLoaded)
 {
     beginResetModel();
     m_root->children.clear();
     m_rows.clear();
     m_nodeType.clear();
+    m_notLoaded = notLoaded;
     m_building = true;
-    for (const PropItem& item : items)
+    for (PropItem item : items) {
+        item.readOnly = item.readOnly || notLoaded;
         addRow(item);
+    }
     applySendModeRule(nullptr);
     applyDestinationCaptions();
     m_building = false;

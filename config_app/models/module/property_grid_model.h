@@ -32,10 +32,14 @@ public:
     ~CPropertyGridModel() override;
 
     // Rebuilds the grid from copies of the rows, then applies the send-mode rule and
-    // the destination captions once.
-    void Load(const std::vector<PropItem>& items);
+    // the destination captions once. notLoaded: the rows were never read from the
+    // module; they are shown read-only and cannot be saved.
+    void Load(const std::vector<PropItem>& items, bool notLoaded = false);
     void Clear();
     bool IsEmpty() const { return m_rows.empty(); }
+    bool NotLoaded() const { return m_notLoaded; }
+    // Rows read from a module are there to be saved.
+    bool CanSave() const { return !m_rows.empty() && !m_notLoaded; }
 
     // The rows as loaded, with their current values: what a save sends.
     std::vector<PropItem> Rows() const;
@@ -99,4 +103,5 @@ private:
     std::vector<Node*> m_rows; // property rows in load order
     QString m_nodeType;
     bool m_building = false;
+    bool m_notLoaded = false;
 };

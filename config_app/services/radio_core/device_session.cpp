@@ -18,3 +18,37 @@ void CDeviceSession::SetLists(std::shared_ptr<const CModuleLists> lists)
     std::lock_guard lock(m_listsMutex);
     m_lists = lists ? std::move(lists) : std::make_shared<CModuleLists>();
 }
+
+void CDeviceSession::SetLinkOpen(bool open)
+{
+    m_linkOpen.store(open);
+    if (!open)
+        ForgetLoadedExcept(-1);
+}
+
+void CDeviceSession::MarkLoaded(int handle)
+{
+    std::lock_guard lock(m_loadedMutex);
+    m_loaded.insert(handle);
+}
+
+bool CDeviceSession::WasLoaded(int handle) const
+{
+    std::lock_guard lock(m_loadedMutex);
+    return m_loaded.count(handle) != 0;
+}
+
+void CDeviceSession::ForgetLoaded(int handle)
+{
+    std::lock_guard lock(m_loadedMutex);
+    m_loaded.erase(handle);
+}
+
+void CDeviceSession::ForgetLoadedExcept(int keep)
+{
+    std::lock_guard lock(m_loadedMutex);
+    const bool kept = m_loaded.count(keep) != 0;
+    m_loaded.clear();
+    if (kept)
+        m_loaded.insert(keep);
+}

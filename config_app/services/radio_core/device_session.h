@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "RadioCore.h"
@@ -17,6 +18,7 @@ class CUiDispatcher;
 struct CModuleLists {
     std::vector<PropertyItem> raw;
     std::vector<PropItem> items;
+    bool notLoaded = false; // never read from the module: nothing to save
 };
 
 // The program's one link to RadioCore: the API every call goes through (one lock,
@@ -41,7 +43,16 @@ public:
     int DeviceType() const { return m_deviceType.load(); }
     void SetDeviceType(int type) { m_deviceType.store(type); }
     bool LinkOpen() const { return m_linkOpen.load(); }
-    void SetLinkOpen(bool open) { m_linkOpen.store(open); }
+    // Closing the link also forgets which modules were loaded.
+    void SetLinkOpen(bool open);
+
+    // Modules whose settings were read at least once on this link: after a failed
+    // load RadioCore still holds their last values rather than zeros.
+    void MarkLoaded(int handle);
+    bool WasLoaded(int handle) const;
+    // RadioCore may give a deleted module's handle to another one.
+    void ForgetLoaded(int handle);
+    void ForgetLoadedExcept(int keep);
 
     // The loaded module's lists; never null (empty lists before the first load).
     std::shared_ptr<const CModuleLists> Lists() const;
@@ -55,4 +66,6 @@ private:
     std::atomic<bool> m_linkOpen { false };
     mutable std::mutex m_listsMutex; // guards m_lists (the pointer; the lists never change)
     std::shared_ptr<const CModuleLists> m_lists;
+    mutable std::mutex m_loadedMutex; // guards m_loaded
+    std::set<int> m_loaded;
 };

@@ -318,6 +318,49 @@ TEST_F(DeviceControllerTest, LoadDeviceRetriesOnceThenWarnsAndStillRefreshes)
     EXPECT_EQ(rangeWnd.EventsOf(MSG_DEVICE_LOADED).size(), 1u);
 }
 
+// A module whose settings were never read holds RadioCore's zeros: a save would
+// write them over the real ones. One read before makes the kept values real.
+TEST_F(DeviceControllerTest, AModuleNeverLoadedIsMarkedAndNeverSaved)
+{
+    ConnectModule();
+    api.props[140] = api.props[1];
+    api.results["LoadInfo"] = 0;
+    DeviceInfo remote;
+    remote.handle = 140;
+    remote.role = DeviceRole::Remote;
+    hub.Broadcast<MSG_LOAD_DEVICE>(remote);
+    const auto loaded = configWnd.EventsOf(MSG_DEVICE_LOADED);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_TRUE(loaded[0].info.notLoaded);
+    EXPECT_EQ(rangeWnd.EventsOf(MSG_DEVICE_LOADED).at(0).info.notLoaded, true);
+
+    sink.Clear();
+    Save([](std::vector<PropItem>& rows) { In(rows, 12).value = QStringLiteral("5"); });
+    EXPECT_EQ(BoxTexts(), (std::vector<QString> { QStringLiteral("tip_not_loaded_read_again") }));
+    EXPECT_EQ(sink.Boxes()[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(api.Called("SetProperty"));
+    EXPECT_FALSE(api.Called("SubmitInfo"));
+
+    // Read successfully once, a later failed read keeps real values: editable.
+    api.results["LoadInfo"] = 1;
+    hub.Broadcast<MSG_LOAD_DEVICE>(remote);
+    EXPECT_FALSE(configWnd.EventsOf(MSG_DEVICE_LOADED).back().info.notLoaded);
+    api.results["LoadInfo"] = 0;
+    hub.Broadcast<MSG_LOAD_DEVICE>(remote);
+    EXPECT_FALSE(configWnd.EventsOf(MSG_DEVICE_LOADED).back().info.notLoaded);
+    Save();
+    EXPECT_TRUE(api.Called("SubmitInfo(140)"));
+
+    // Forgotten with the remote modules (its handle may come back for another).
+    hub.Broadcast<MSG_CLEAR_REMOTE>();
+    hub.Broadcast<MSG_LOAD_DEVICE>(remote);
+    EXPECT_TRUE(configWnd.EventsOf(MSG_DEVICE_LOADED).back().info.notLoaded);
+    DeviceInfo local;
+    local.handle = 1;
+    hub.Broadcast<MSG_LOAD_DEVICE>(local);
+    EXPECT_FALSE(configWnd.EventsOf(MSG_DEVICE_LOADED).back().info.notLoaded) << "the local module stays loaded";
+}
+
 TEST_F(DeviceControllerTest, UnreadablePropertyIndexIsSkippedKeepingListsAligned)
 {
     api.results["GetPropertyByIndex:2"] = 0; // the password

@@ -409,6 +409,27 @@ TEST_F(WindowTest, ConfigViewToolbarAndSave)
     hub.RegisterWindow(WND_CONFIG, nullptr);
 }
 
+TEST_F(WindowTest, ConfigViewShowsRowsNeverReadAsNotLoadedWithSaveDisabled)
+{
+    CDevConfigView view(ui);
+    view.show();
+    hub.RegisterWindow(WND_CONFIG, &view);
+    const std::vector<PropItem> rows { Row(2, QStringLiteral("name"), PROP_KIND_TEXT, QString(), 0, 16) };
+    DeviceInfo info;
+    info.notLoaded = true;
+    hub.Send<MSG_DEVICE_LOADED>(WND_CONFIG, info, rows);
+    EXPECT_TRUE(view.NotLoadedNotice()->isVisible());
+    EXPECT_EQ(view.NotLoadedNotice()->text(), T("tip_not_loaded_read_again"));
+    EXPECT_FALSE(view.Action(CMD_CFG_SAVE)->isEnabled());
+    EXPECT_TRUE(view.Model()->FindById(2).data(CPropertyGridModel::ReadOnlyRole).toBool());
+
+    info.notLoaded = false; // read again, successfully
+    hub.Send<MSG_DEVICE_LOADED>(WND_CONFIG, info, rows);
+    EXPECT_FALSE(view.NotLoadedNotice()->isVisible());
+    EXPECT_TRUE(view.Action(CMD_CFG_SAVE)->isEnabled());
+    hub.RegisterWindow(WND_CONFIG, nullptr);
+}
+
 TEST_F(WindowTest, ConfigViewAsksBeforeResetAndRestore)
 {
     CDevConfigView view(ui);

@@ -61,6 +61,7 @@ CDevConfigView::CDevConfigView(CUiContext& ui, QWidget* parent)
     , m_ui(ui)
     , m_caption(new QLabel(ui.text("wnd_property"), this))
     , m_toolBar(new QToolBar(this))
+    , m_notice(new QLabel(ui.text("tip_not_loaded_read_again"), this))
     , m_model(new CPropertyGridModel(ui.texts, this))
     , m_grid(new CPropertyGridView(this))
     , m_description(new QLabel(this))
@@ -75,6 +76,11 @@ CDevConfigView::CDevConfigView(CUiContext& ui, QWidget* parent)
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_description->setFrameShape(QFrame::StyledPanel);
+    m_notice->setObjectName(QStringLiteral("notLoadedNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(
+        QStringLiteral("QLabel#notLoadedNotice { color: #b00000; background: #fff0f0; padding: 4px; }"));
+    m_notice->hide();
     buildToolBar();
 
     auto* layout = new QVBoxLayout(this);
@@ -82,6 +88,7 @@ CDevConfigView::CDevConfigView(CUiContext& ui, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_caption);
     layout->addWidget(m_toolBar);
+    layout->addWidget(m_notice);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_description);
 
@@ -136,9 +143,11 @@ void CDevConfigView::onDeviceLoaded(const DeviceInfo& info, const std::vector<Pr
 {
     if (items.empty()) {
         m_model->Clear();
+        showLoadState();
         return;
     }
-    m_model->Load(items);
+    m_model->Load(items, info.notLoaded);
+    showLoadState();
     m_caption->setText(
         QStringLiteral("%1 - %2, %3:%4, %5:%6, %7:%8")
             .arg(m_ui.text("wnd_property"), m_ui.text(RoleKey(info.role)), m_ui.text("dev_treaty"), info.workType,
@@ -162,10 +171,17 @@ void CDevConfigView::updateToolBar(const DeviceInfo& info)
 void CDevConfigView::onCleared()
 {
     m_model->Clear();
+    showLoadState();
     m_description->clear();
     // The white list keeps its state while the grid is empty.
     for (int command : { CMD_CFG_ROUTER, CMD_CFG_MAKE_NET, CMD_CFG_GROUP, CMD_CFG_BLACKLIST })
         setToolVisible(command, false);
+}
+
+void CDevConfigView::showLoadState()
+{
+    m_notice->setVisible(m_model->NotLoaded());
+    m_actions[CMD_CFG_SAVE]->setEnabled(!m_model->NotLoaded());
 }
 
 void CDevConfigView::showDescription(const QModelIndex& index)
@@ -216,6 +232,8 @@ void CDevConfigView::OnCommand(int command)
 
 void CDevConfigView::Save()
 {
+    if (m_model->NotLoaded())
+        return;
     const CWaitCursor wait;
     m_caption->setFocus(Qt::OtherFocusReason);
     m_grid->CommitOpenEditor();

@@ -31,12 +31,15 @@ public:
     CPropertyGridView* Grid() const { return m_grid; }
     QLabel* CaptionBar() const { return m_caption; }
     QLabel* DescriptionPane() const { return m_description; }
+    // Shown over the grid while its rows were never read from the module.
+    QLabel* NotLoadedNotice() const { return m_notice; }
     QAction* Action(int command) const;
 
 private:
     void buildToolBar();
     void onDeviceLoaded(const DeviceInfo& info, const std::vector<PropItem>& items);
     void onCleared();
+    void showLoadState();
     void updateToolBar(const DeviceInfo& info);
     void showDescription(const QModelIndex& index);
     void setToolVisible(int command, bool visible);
@@ -45,6 +48,7 @@ private:
     CUiContext& m_ui;
     QLabel* m_caption;
     QToolBar* m_toolBar;
+    QLabel* m_notice;
     CPropertyGridModel* m_model;
     CPropertyGridView* m_grid;
     QLabel* m_description;

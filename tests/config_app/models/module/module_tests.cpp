@@ -179,6 +179,37 @@ TEST_F(GridTest, ReadOnlyRowsRefuseEdits)
     EXPECT_FALSE(grid.flags(grid.FindByName(QStringLiteral("fixed"))) & Qt::ItemIsEditable);
 }
 
+// Rows of a module that was never read are RadioCore's zeros: shown, never edited
+// or saved, until a load succeeds.
+TEST_F(GridTest, RowsNeverReadFromTheModuleAreShownReadOnlyAndCannotBeSaved)
+{
+    PropItem button = Item(9, "apply", "g", PROP_KIND_BUTTON, "");
+    const std::vector<PropItem> rows { Item(2, "name", "g", PROP_KIND_TEXT, "", 0, 16),
+        Item(6, "channel", "g", PROP_KIND_RANGE, "0", 11, 26), button };
+    grid.Load(rows, true);
+    EXPECT_TRUE(grid.NotLoaded());
+    EXPECT_FALSE(grid.CanSave());
+    for (const char* name : { "name", "channel", "apply" }) {
+        SCOPED_TRACE(name);
+        const QModelIndex index = grid.FindByName(QString::fromLatin1(name));
+        EXPECT_TRUE(readOnly(name));
+        EXPECT_FALSE(grid.flags(index) & Qt::ItemIsEditable);
+        EXPECT_FALSE(grid.SetValueText(index, QStringLiteral("12")));
+        EXPECT_FALSE(grid.ToggleButton(index));
+    }
+    EXPECT_FALSE(grid.HasChanges());
+
+    grid.Load(rows); // read again, successfully
+    EXPECT_FALSE(grid.NotLoaded());
+    EXPECT_TRUE(grid.CanSave());
+    EXPECT_TRUE(set("channel", "12"));
+    EXPECT_TRUE(grid.ToggleButton(grid.FindByName(QStringLiteral("apply"))));
+
+    grid.Load(rows, true);
+    grid.Clear();
+    EXPECT_FALSE(grid.NotLoaded()) << "an empty grid keeps no load state";
+}
+
 TEST_F(GridTest, SendModeRuleLocksOnlyWhenNotUnicast)
 {
     const auto transmitOptions = Options({ "unicast_mode", "broadcast_mode", "group_mode" });
