@@ -190,8 +190,9 @@ TEST_F(ProgramFaults, EachFaultGivesItsErrorInTimeAndTheProgramCarriesOn)
         file.close();
         sink.Clear();
         owner.Clear();
-        if (row.fault)
+        if (row.fault) {
             ASSERT_EQ(sim.ask(std::string("fault ") + row.fault, "ok"), "ok");
+        }
         std::thread disruption;
         if (row.then == Then::kKill)
             disruption = std::thread([this, row, from = sim.lineCount()] {
@@ -216,8 +217,9 @@ TEST_F(ProgramFaults, EachFaultGivesItsErrorInTimeAndTheProgramCarriesOn)
         disconnect();
         if (row.then == Then::kKill || !sim.running())
             startSimulator(row.link);
-        else
+        else {
             ASSERT_EQ(sim.ask("fault none", "ok"), "ok");
+        }
         sink.Clear();
         configWnd.Clear();
         ASSERT_TRUE(connect()) << "reconnect after the fault";
