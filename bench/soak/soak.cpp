@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -77,8 +79,10 @@ long descriptors()
 
 void printFigures(const char* when, double minutes, long cycles, long failures)
 {
-    std::printf("%-6s %6.1f min  rss %6ld kB  fds %3ld  threads %3ld  cycles %6ld  failures %ld\n", when, minutes,
-        statusKb("VmRSS:"), descriptors(), statusKb("Threads:"), cycles, failures);
+    // The heap in use tells a growing program from a fragmented heap (RSS alone).
+    const long heapKb = static_cast<long>(mallinfo2().uordblks / 1024);
+    std::printf("%-6s %6.1f min  rss %6ld kB  heap %6ld kB  fds %3ld  threads %3ld  cycles %6ld  failures %ld\n", when,
+        minutes, statusKb("VmRSS:"), heapKb, descriptors(), statusKb("Threads:"), cycles, failures);
     std::fflush(stdout);
 }
 
@@ -134,7 +138,8 @@ int main(int argc, char** argv)
     sender.SetInput({ QStringLiteral("AB CD 01 02"), true, false });
     CAutoSendThread autoSend(
         hub.Workers(), [&] { return sender.SendOnce(); }, [] {});
-    autoSend.StartSending(100);
+    if (std::getenv("SOAK_NO_SEND") == nullptr)
+        autoSend.StartSending(100);
 
     // Load, then save a changed name (which reloads), serving the terminal's
     // deliveries in between as the UI thread does.
@@ -147,6 +152,7 @@ int main(int argc, char** argv)
                 item.value = QStringLiteral("soak-%1").arg(cycles % 10);
         hub.Broadcast<MSG_SAVE_CONFIG>(rows);
         hub.Dispatcher().ProcessPending();
+        QCoreApplication::processEvents(); // what the program's event loop would run
         ++cycles;
     };
     cycle(); // the figures at the start include what a cycle sets up
@@ -163,7 +169,7 @@ int main(int argc, char** argv)
     printFigures("end", minutes(), cycles, sink.failures);
     if (sink.failures > 0)
         std::printf("last failure: %s\n", sink.lastFailure.c_str());
-    std::printf("terminal: %ld deliveries\n", outputWnd.events.load());
+    std::printf("terminal: %ld deliveries; radiosim printed %zu lines\n", outputWnd.events.load(), sim.lineCount());
 
     autoSend.StopSending();
     hub.Broadcast<MSG_CLOSE_COM>(SerialRequest { tty });
