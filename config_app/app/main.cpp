@@ -1,6 +1,7 @@
 // RadioDesk: configure and exercise wireless serial modules.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -41,6 +42,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("RadioDesk"));
     QApplication::setApplicationVersion(QString::fromLatin1(CRadioDeskApp::kVersionText));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/radiodesk.svg")));
     const CStartOptions options = ParseStartOptions(application.arguments());
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(options.error));

@@ -42,12 +42,15 @@ HexParseResult ParseHexBytes(const QString& text, size_t capacity)
 
 QString FormatHexBytes(const uint8_t* data, size_t length)
 {
-    QString out;
-    out.reserve(static_cast<qsizetype>(length * 3));
-    for (size_t i = 0; i < length; ++i) {
-        if (i > 0)
-            out += QLatin1Char(' ');
-        out += QString::asprintf("%02X", data[i]);
+    // Written straight into the text: the terminal formats megabytes of traffic.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    if (length == 0)
+        return {};
+    QString out(static_cast<qsizetype>(length * 3 - 1), QLatin1Char(' '));
+    QChar* to = out.data();
+    for (size_t i = 0; i < length; ++i, to += 3) {
+        to[0] = QLatin1Char(kDigits[data[i] >> 4]);
+        to[1] = QLatin1Char(kDigits[data[i] & 0x0F]);
     }
     return out;
 }

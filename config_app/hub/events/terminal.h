@@ -22,6 +22,16 @@ struct RwRecord {
     int64_t time = 0; // wall-clock seconds since 1970 UTC
 };
 
+// The module's traffic since the last batch, for the terminal: the blocks in
+// arrival order, the exact counts of bytes sent and received, and how many bytes
+// (the latest ones) came while the terminal was behind and are only counted.
+struct TrafficBatch {
+    std::vector<RwRecord> records;
+    uint64_t sentBytes = 0;
+    uint64_t receivedBytes = 0;
+    uint64_t droppedBytes = 0;
+};
+
 constexpr int MSG_WRITE_DATA = 1332;
 constexpr int MSG_LOG_TEXT = 1525;
 constexpr int MSG_RW_DATA = 1526;
@@ -32,5 +42,5 @@ template <> struct EventTraits<MSG_WRITE_DATA> : EventArgs<const WriteRequest, i
 // The text, ending in "\r\n".
 template <> struct EventTraits<MSG_LOG_TEXT> : EventArgs<const QString> {
 };
-template <> struct EventTraits<MSG_RW_DATA> : EventArgs<const RwRecord> {
+template <> struct EventTraits<MSG_RW_DATA> : EventArgs<const TrafficBatch> {
 };

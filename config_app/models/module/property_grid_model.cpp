@@ -223,6 +223,25 @@ bool CPropertyGridModel::HasChanges() const
         m_rows.begin(), m_rows.end(), [](const Node* node) { return node->item.value != node->loadedValue; });
 }
 
+bool CPropertyGridModel::Matches(const QModelIndex& index, const QString& filter) const
+{
+    const Node* node = nodeOf(index);
+    if (node == nullptr)
+        return false;
+    const QString text = filter.trimmed();
+    if (text.isEmpty())
+        return true;
+    // A row or category shows with a matching category around it...
+    for (const Node* around = node; around != nullptr && around != m_root.get(); around = around->parent)
+        if (around->caption.contains(text, Qt::CaseInsensitive))
+            return true;
+    // ...and a category with a matching row in it.
+    for (int row = 0; row < rowCount(index.siblingAtColumn(ColName)); ++row)
+        if (Matches(this->index(row, ColName, index.siblingAtColumn(ColName)), text))
+            return true;
+    return false;
+}
+
 // ---- Finding --------------------------------------------------------------------------
 
 CPropertyGridModel::Node* CPropertyGridModel::findByName(const QString& name) const

@@ -45,6 +45,9 @@ public:
     std::vector<PropItem> Rows() const;
     // True when some row's value differs from the one it was loaded with.
     bool HasChanges() const;
+    // The grid's filter: a row shows when its caption or a category around it contains
+    // the text (any case), a category also when one of its rows does; all for no text.
+    bool Matches(const QModelIndex& index, const QString& filter) const;
 
     // Sets a row's value from text through its kind's rule, then runs the change
     // rules. False for categories, read-only rows and texts the kind refuses.

@@ -24,7 +24,18 @@ QString FormatTrafficLine(const RwRecord& record, bool hexShow, const CConfigDoc
     return line + QStringLiteral("\r\n");
 }
 
-QString FormatTrafficCounters(uint32_t sent, uint32_t received)
+QString FormatTrafficBatch(const TrafficBatch& batch, bool hexShow, const CConfigDocument& texts)
+{
+    QString text;
+    for (const RwRecord& record : batch.records)
+        text += FormatTrafficLine(record, hexShow, texts);
+    if (batch.droppedBytes > 0)
+        text += FillNumber(texts.GetText("tip_bytes_not_shown"), static_cast<long long>(batch.droppedBytes))
+            + QStringLiteral("\r\n");
+    return text;
+}
+
+QString FormatTrafficCounters(uint64_t sent, uint64_t received)
 {
     return QStringLiteral("S:%1  R:%2").arg(sent).arg(received);
 }

@@ -15,8 +15,11 @@ class CConfigDocument;
 // the first zero byte); the time is the record's, in local time.
 QString FormatTrafficLine(const RwRecord& record, bool hexShow, const CConfigDocument& texts);
 
+// The lines of a batch, then "… N bytes not shown" when the terminal fell behind.
+QString FormatTrafficBatch(const TrafficBatch& batch, bool hexShow, const CConfigDocument& texts);
+
 // "S:%ld  R:%ld" for the status bar.
-QString FormatTrafficCounters(uint32_t sent, uint32_t received);
+QString FormatTrafficCounters(uint64_t sent, uint64_t received);
 
 // What the send procedure makes of the input text.
 struct SendBytes {

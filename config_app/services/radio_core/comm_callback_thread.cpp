@@ -44,14 +44,12 @@ void CommCallbackThread::Enqueue(const uint8_t* data, uint32_t length, bool rece
 {
     if (length == 0 || data == nullptr)
         return;
-    RwRecord record;
-    record.bytes.assign(data, data + length);
-    record.length = static_cast<int>(length);
-    record.received = received;
-    record.time = static_cast<int64_t>(std::time(nullptr));
+    const auto now = static_cast<int64_t>(std::time(nullptr));
     std::lock_guard lock(m_mutex);
-    m_queue.push_back(std::move(record));
-    m_wake.notify_one();
+    const bool wasEmpty = m_queue.Empty();
+    m_queue.Add(data, length, received, now);
+    if (wasEmpty)
+        m_wake.notify_one();
 }
 
 void CommCallbackThread::SetStop()
@@ -61,26 +59,32 @@ void CommCallbackThread::SetStop()
     m_wake.notify_all();
 }
 
-size_t CommCallbackThread::QueuedCount() const
+size_t CommCallbackThread::QueuedBytes() const
 {
     std::lock_guard lock(m_mutex);
-    return m_queue.size();
+    return m_queue.QueuedBytes();
 }
 
 int CommCallbackThread::Run()
 {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point nextDelivery = Clock::now();
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
-        if (m_queue.empty()) {
-            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_queue.Empty()) {
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.Empty(); });
             continue;
         }
-        RwRecord record = std::move(m_queue.front());
-        m_queue.pop_front();
+        if (Clock::now() < nextDelivery) {
+            m_wake.wait_until(lock, nextDelivery, [this] { return m_stop; });
+            continue;
+        }
+        const TrafficBatch batch = m_queue.Take();
         lock.unlock();
-        // Waits for the terminal; the producers are never held up by it.
-        m_hub.Send<MSG_RW_DATA>(WND_OUTPUT, record);
+        // Waits for the terminal; the producers only fill the bounded queue meanwhile.
+        m_hub.Send<MSG_RW_DATA>(WND_OUTPUT, batch);
         lock.lock();
+        nextDelivery = Clock::now() + kMinInterval;
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QToolButton>
@@ -46,6 +47,7 @@ bool CMainFrame::Create(IAppShell& app)
 {
     m_app = &app;
     m_ui.reset(new CUiContext { app.Hub(), app.Texts(), app.Messenger(), m_tools });
+    m_ui->settings = &app.Settings();
     connect(&m_ui->shell, &CShellSignals::commandRequested, this, &CMainFrame::OnCommand);
     setObjectName(QStringLiteral("XTPMainFrame"));
     createPages();
@@ -59,6 +61,7 @@ bool CMainFrame::Create(IAppShell& app)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     OnCommand(CMD_PAGE_CONNECT);
+    restoreWindowLayout(); // after the first page, which would keep the default panes for later
 
     m_ui->hub.RegisterWindow(WND_MAIN, this);
     m_ui->messenger.SetMainWindow(this);
@@ -201,7 +204,10 @@ void CMainFrame::OnCommand(int command)
         return;
     }
     switch (command) {
-    case CMD_LAYOUT: resetLayout(); break;
+    case CMD_LAYOUT:
+        resetLayout();
+        m_paneLayout.clear();
+        break;
     case CMD_ABOUT:
     case CMD_ABOUT_ALT: CAboutDlg(*m_ui, this).exec(); break;
     case CMD_EXPAND_RIBBON:
@@ -225,8 +231,14 @@ void CMainFrame::showPage(const PageCommand& page)
 
 void CMainFrame::setPanes(const PaneState& state)
 {
-    if (state.deviceOpen && state.terminalOpen && !state.terminalAutoHide && !Panes().deviceOpen)
-        resetLayout();
+    const PaneState now = Panes();
+    const bool bothShown = now.deviceOpen && now.terminalOpen && !now.terminalAutoHide;
+    if (bothShown && !(state.deviceOpen && state.terminalOpen))
+        m_paneLayout = saveState(); // where the user had put them, for their return
+    if (state.deviceOpen && state.terminalOpen && !state.terminalAutoHide && !now.deviceOpen) {
+        if (m_paneLayout.isEmpty() || !restoreState(m_paneLayout))
+            resetLayout();
+    }
     m_terminalAutoHide = state.terminalAutoHide;
     m_devicePane->setVisible(state.deviceOpen);
     m_outputPane->setVisible(state.terminalOpen && !state.terminalAutoHide);
@@ -303,8 +315,31 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     m_closed = true;
+    storeWindowLayout();
     m_ui->messenger.SetMainWindow(nullptr);
     event->accept();
+}
+
+// Size, place and the panes' layout as the user left them at the last close.
+void CMainFrame::restoreWindowLayout()
+{
+    QSettings& settings = *m_ui->settings;
+    restoreGeometry(settings.value(QStringLiteral("Window/geometry")).toByteArray());
+    m_paneLayout = settings.value(QStringLiteral("Window/panes")).toByteArray();
+    const PaneState panes = Panes();
+    if (panes.deviceOpen && panes.terminalOpen && !panes.terminalAutoHide && !m_paneLayout.isEmpty())
+        restoreState(m_paneLayout);
+}
+
+void CMainFrame::storeWindowLayout()
+{
+    const PaneState panes = Panes();
+    if (panes.deviceOpen && panes.terminalOpen && !panes.terminalAutoHide)
+        m_paneLayout = saveState();
+    QSettings& settings = *m_ui->settings;
+    settings.setValue(QStringLiteral("Window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("Window/panes"), m_paneLayout);
+    settings.sync();
 }
 
 void CMainFrame::unregisterWindows()

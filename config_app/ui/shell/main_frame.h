@@ -69,6 +69,8 @@ private:
     void showPage(const PageCommand& page);
     void setPanes(const PaneState& state);
     void resetLayout();
+    void restoreWindowLayout();
+    void storeWindowLayout();
     void unregisterWindows();
 
     QWidget* createPage(int windowId, const char* titleKey, QWidget* parent);
@@ -88,5 +90,6 @@ private:
     QLabel* m_counters = nullptr;
     int m_pageCommand = CMD_PAGE_CONNECT;
     bool m_terminalAutoHide = false;
+    QByteArray m_paneLayout; // the panes as the user last arranged them (saveState)
     bool m_closed = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +57,9 @@ QWidget* CRibbonBar::buildTabRow()
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto* system = new QToolButton(row);
-    system->setIcon(AppIcon(ICON_SYSTEM));
+    // The program's own icon once main() set it; the style's menu icon otherwise.
+    const QIcon own = QApplication::windowIcon();
+    system->setIcon(own.isNull() ? AppIcon(ICON_SYSTEM) : own);
     system->setPopupMode(QToolButton::InstantPopup);
     auto* systemMenu = new QMenu(system);
     m_exit = systemMenu->addAction(m_ui.text("toolbar_exit"));

@@ -4,12 +4,15 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 #include "foundation/config_document.h"
 
 class CMessageHub;
 class CMessenger;
 class CToolRegistry;
 class QAction;
+class QSettings;
 class QWidget;
 
 // What pages and panes tell the main frame without knowing it.
@@ -22,6 +25,18 @@ signals:
     void countersChanged(const QString& text);
 };
 
+// Asked before the user leaves the module shown (loads another, closes the port,
+// reloads, closes the program): the configuration page asks about unsaved edits.
+class CLeaveGuard {
+public:
+    void Set(std::function<bool()> ask) { m_ask = std::move(ask); }
+    // True when nothing is pending or the user agrees to leave it.
+    bool MayLeave() const { return !m_ask || m_ask(); }
+
+private:
+    std::function<bool()> m_ask;
+};
+
 // What every window of the program works with: the hub it raises events through,
 // the texts, the message boxes, the tool dialogs that are available and the frame.
 struct CUiContext {
@@ -30,6 +45,8 @@ struct CUiContext {
     CMessenger& messenger;
     CToolRegistry& tools;
     CShellSignals shell {};
+    CLeaveGuard leaveGuard {};
+    QSettings* settings = nullptr; // per-user settings (window layout, last port); null in tests
 
     QString text(const char* key) const { return texts.GetText(key); }
     // Opens the tool registered under the command; false when there is none.

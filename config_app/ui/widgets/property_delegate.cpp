@@ -168,8 +168,11 @@ void CPropertyItemDelegate::initStyleOption(QStyleOptionViewItem* option, const 
         option->font.setBold(true); // category
         return;
     }
-    if (index.data(CPropertyGridModel::ChangedRole).toBool())
+    // Changed and not saved yet: bold, in the link colour.
+    if (index.data(CPropertyGridModel::ChangedRole).toBool()) {
         option->font.setBold(true);
+        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Link));
+    }
     if (index.column() == CPropertyGridModel::ColValue && index.data(CPropertyGridModel::ReadOnlyRole).toBool())
         option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Disabled, QPalette::Text));
 }

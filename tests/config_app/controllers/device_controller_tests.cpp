@@ -1305,9 +1305,17 @@ TEST_F(DeviceControllerTest, ModuleTrafficReachesTheTerminalAndClosingStopsTheTh
         cb(bytes, 1, 1);
     });
     reader.join();
-    ASSERT_TRUE(hub.Dispatcher().WaitUntil([&] { return outputWnd.EventsOf(MSG_RW_DATA).size() == 2; }, 5000));
-    EXPECT_TRUE(outputWnd.EventsOf(MSG_RW_DATA)[0].rw.received);
-    EXPECT_FALSE(outputWnd.EventsOf(MSG_RW_DATA)[1].rw.received);
+    std::vector<RwRecord> records;
+    ASSERT_TRUE(hub.Dispatcher().WaitUntil(
+        [&] {
+            records.clear();
+            for (const auto& e : outputWnd.EventsOf(MSG_RW_DATA))
+                records.insert(records.end(), e.traffic.records.begin(), e.traffic.records.end());
+            return records.size() == 2;
+        },
+        5000));
+    EXPECT_TRUE(records[0].received);
+    EXPECT_FALSE(records[1].received);
     EXPECT_TRUE(controller->TrafficThread().IsRunning());
     EXPECT_TRUE(hub.Close());
     EXPECT_FALSE(hub.Send<MSG_TOPOLOGY_STOP>(CTRL_DEVICE));

@@ -106,8 +106,10 @@ TEST(EndToEnd, LoadEditSaveReloadAgainstRadiosim)
     ASSERT_TRUE(hub.Dispatcher().WaitUntil(
         [&] {
             bool sent = false, received = false;
-            for (const auto& e : outputWnd.EventsOf(MSG_RW_DATA))
-                (e.rw.received ? received : sent) = true;
+            for (const auto& e : outputWnd.EventsOf(MSG_RW_DATA)) {
+                sent = sent || e.traffic.sentBytes > 0;
+                received = received || e.traffic.receivedBytes > 0;
+            }
             return sent && received;
         },
         5000));

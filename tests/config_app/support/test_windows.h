@@ -20,7 +20,7 @@ struct SeenEvent {
     std::vector<PropItem> items; // MSG_DEVICE_LOADED
     std::vector<TopologyNodeInfo> nodes; // MSG_TOPOLOGY_RESULT
     NearNetRecord network; // MSG_NEAR_NET_FOUND
-    RwRecord rw; // MSG_RW_DATA
+    TrafficBatch traffic; // MSG_RW_DATA
     int channel = 0; // MSG_SEARCH_CHANNEL
     int handle = 0; // MSG_LOCAL_LOADED
     std::thread::id thread;
@@ -90,7 +90,7 @@ private:
         else if (const auto* network = event.As<MSG_NEAR_NET_FOUND>())
             e.network = network->arg1;
         else if (const auto* traffic = event.As<MSG_RW_DATA>())
-            e.rw = traffic->arg1;
+            e.traffic = traffic->arg1;
         else if (const auto* route = event.As<MSG_ROUTE_DETECTED>())
             e.text = route->arg1.resultPath;
         else if (const auto* channel = event.As<MSG_SEARCH_CHANNEL>())

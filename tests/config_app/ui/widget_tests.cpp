@@ -27,6 +27,7 @@
 #include "models/terminal/command_table_model.h"
 #include "models/terminal/terminal_sender.h"
 #include "models/terminal/terminal_text.h"
+#include "pty_pair.h"
 #include "ui/pages/config/dev_config_view.h"
 #include "ui/pages/connect/connect_dlg.h"
 #include "ui/pages/connect/connect_view.h"
@@ -241,6 +242,64 @@ TEST_F(FrameTest, DeviceKindChoiceLoadsThatOfflineSet)
     EXPECT_NE(ids(), zigbee) << "the LoRa set has other settings";
 }
 
+// The next start: size and place, the panes as the user arranged them, the last
+// port that opened and its settings.
+TEST_F(FrameTest, WindowPanesAndTheLastPortComeBackAtTheNextStart)
+{
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    frame->resize(1000, 760);
+    frame->OnCommand(CMD_PAGE_CONFIG);
+    frame->addDockWidget(Qt::RightDockWidgetArea, frame->Pane(PANE_OUTPUT));
+    frame->OnCommand(CMD_PAGE_CONNECT);
+    CConnectDlg* serial = ConnectPage()->SerialPage();
+    serial->KindButtons()->button(DEV_KIND_LORA)->click();
+    serial->SetPort(QString::fromStdString(pty.slavePath()));
+    serial->BaudBox()->setCurrentText(QStringLiteral("9600"));
+    serial->OpenOrClose();
+    ASSERT_TRUE(serial->IsPortOpen()) << boxes.Texts().join(QLatin1Char('|')).toStdString();
+    serial->OpenOrClose();
+    frame->close();
+
+    CreateFrame();
+    EXPECT_EQ(frame->size(), QSize(1000, 760));
+    serial = ConnectPage()->SerialPage();
+    EXPECT_EQ(serial->PortBox()->currentText(), QString::fromStdString(pty.slavePath()));
+    EXPECT_EQ(serial->BaudBox()->currentText(), QStringLiteral("9600"));
+    EXPECT_EQ(hub.GetDeviceKind(), DEV_KIND_LORA);
+    frame->OnCommand(CMD_PAGE_CONFIG);
+    EXPECT_EQ(frame->dockWidgetArea(frame->Pane(PANE_OUTPUT)), Qt::RightDockWidgetArea);
+    frame->OnCommand(CMD_LAYOUT);
+    EXPECT_EQ(frame->dockWidgetArea(frame->Pane(PANE_OUTPUT)), Qt::BottomDockWidgetArea);
+}
+
+// No command of the configuration page hides behind an overflow menu.
+TEST_F(FrameTest, EveryConfigurationCommandIsOnScreenAtTheDefaultSize)
+{
+    frame->OnCommand(CMD_PAGE_CONFIG);
+    QCoreApplication::processEvents();
+    CDevConfigView* page = ConfigPage();
+    int shown = 0;
+    for (int command :
+        { CMD_CFG_EXPAND, CMD_CFG_COLLAPSE, CMD_CFG_RESET, CMD_CFG_RESTORE, CMD_CFG_UPGRADE, CMD_CFG_ROUTER,
+            CMD_CFG_MAKE_NET, CMD_CFG_GROUP, CMD_CFG_BLACKLIST, CMD_CFG_WHITELIST, CMD_CFG_MORE, CMD_CFG_SAVE }) {
+        QAction* action = page->Action(command);
+        ASSERT_NE(action, nullptr) << command;
+        if (!action->isVisible())
+            continue;
+        for (QObject* object : action->associatedObjects()) {
+            auto* button = qobject_cast<QToolButton*>(object);
+            if (button == nullptr)
+                continue;
+            ++shown;
+            EXPECT_TRUE(button->isVisible()) << command;
+            const QRect place(button->mapTo(page, QPoint()), button->size());
+            EXPECT_TRUE(page->rect().contains(place)) << command;
+        }
+    }
+    EXPECT_GE(shown, 8);
+}
+
 TEST_F(FrameTest, ClosingStopsAtARefusingWindow)
 {
     RecordingRefusal refusal;
@@ -430,6 +489,72 @@ TEST_F(WindowTest, ConfigViewShowsRowsNeverReadAsNotLoadedWithSaveDisabled)
     hub.RegisterWindow(WND_CONFIG, nullptr);
 }
 
+// The action of a window that has the shortcut.
+QAction* ShortcutAction(QWidget& window, QKeySequence::StandardKey key)
+{
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->shortcut() == QKeySequence(key))
+            return action;
+    return nullptr;
+}
+
+TEST_F(WindowTest, ConfigViewShortcutsFilterAndUnsavedEdits)
+{
+    CDevConfigView view(ui);
+    view.show();
+    struct Watch : CBaseController {
+        std::vector<PropItem> saved;
+        int loads = 0;
+        bool OnEvent(const HubEvent& event) override
+        {
+            if (const auto* save = event.As<MSG_SAVE_CONFIG>())
+                saved = save->arg1;
+            loads += event.As<MSG_LOAD_DEVICE>() != nullptr ? 1 : 0;
+            return false;
+        }
+    };
+    auto owned = std::make_unique<Watch>();
+    Watch& watch = *owned;
+    hub.AddController(CTRL_NET_DEVICE, std::move(owned));
+    DeviceInfo info;
+    info.handle = 7;
+    const std::vector<PropItem> rows { Row(2, QStringLiteral("name"), PROP_KIND_TEXT, QStringLiteral("old"), 0, 16),
+        Row(6, QStringLiteral("channel"), PROP_KIND_RANGE, QStringLiteral("11"), 11, 26) };
+    DeliverEvent<MSG_DEVICE_LOADED>(view, info, rows);
+    CPropertyGridModel& model = *view.Model();
+    const QModelIndex name = model.FindById(2);
+
+    // Ctrl+F goes to the filter, which keeps only the matching settings.
+    ASSERT_NE(ShortcutAction(view, QKeySequence::Find), nullptr);
+    ShortcutAction(view, QKeySequence::Find)->trigger();
+    view.Filter()->setText(QStringLiteral("CHAN"));
+    EXPECT_TRUE(view.Grid()->isRowHidden(name.row(), name.parent()));
+    EXPECT_FALSE(view.Grid()->isRowHidden(model.FindById(6).row(), name.parent()));
+    view.Filter()->clear();
+    EXPECT_FALSE(view.Grid()->isRowHidden(name.row(), name.parent()));
+
+    // An edit not saved yet: F5 and closing ask first, and a No keeps it.
+    ASSERT_TRUE(model.SetValueText(name, QStringLiteral("new")));
+    boxes.answer = MB_NO;
+    ASSERT_NE(ShortcutAction(view, QKeySequence::Refresh), nullptr);
+    ShortcutAction(view, QKeySequence::Refresh)->trigger();
+    EXPECT_EQ(watch.loads, 0);
+    EXPECT_EQ(boxes.Texts().back(), T("tip_unsaved_changes"));
+    int mayClose = 1;
+    DeliverEvent<MSG_QUERY_CLOSE>(view, mayClose);
+    EXPECT_EQ(mayClose, 0);
+    EXPECT_FALSE(ui.leaveGuard.MayLeave());
+
+    // Ctrl+S saves the edit; a Yes leaves an unsaved one for the module read again.
+    ASSERT_NE(ShortcutAction(view, QKeySequence::Save), nullptr);
+    ShortcutAction(view, QKeySequence::Save)->trigger();
+    ASSERT_EQ(watch.saved.size(), 2u);
+    EXPECT_EQ(watch.saved[0].value, QStringLiteral("new"));
+    boxes.answer = MB_YES;
+    ShortcutAction(view, QKeySequence::Refresh)->trigger();
+    EXPECT_EQ(watch.loads, 1);
+}
+
 TEST_F(WindowTest, ConfigViewAsksBeforeResetAndRestore)
 {
     CDevConfigView view(ui);
@@ -496,14 +621,18 @@ TEST_F(WindowTest, DeviceTreeRowsMenuAndButtons)
     EXPECT_FALSE(withTool.AddRemoteButton()->isEnabled());
 }
 
-RwRecord Traffic(bool received, Bytes bytes)
+TrafficBatch Traffic(bool received, Bytes bytes, uint64_t dropped = 0)
 {
     RwRecord record;
     record.received = received;
     record.length = static_cast<int>(bytes.size());
-    record.bytes = std::move(bytes);
     record.time = 1700000000;
-    return record;
+    TrafficBatch batch;
+    (received ? batch.receivedBytes : batch.sentBytes) = bytes.size() + dropped;
+    batch.droppedBytes = dropped;
+    record.bytes = std::move(bytes);
+    batch.records.push_back(std::move(record));
+    return batch;
 }
 
 TEST_F(WindowTest, TerminalShowsTrafficAndCounts)
@@ -511,8 +640,8 @@ TEST_F(WindowTest, TerminalShowsTrafficAndCounts)
     COutputDlg terminal(ui);
     QString counters;
     QObject::connect(&ui.shell, &CShellSignals::countersChanged, [&](const QString& text) { counters = text; });
-    const RwRecord sent = Traffic(false, { 0xAB, 0xBC });
-    const RwRecord received = Traffic(true, { 0x41, 0x42, 0x43 });
+    const TrafficBatch sent = Traffic(false, { 0xAB, 0xBC });
+    const TrafficBatch received = Traffic(true, { 0x41, 0x42, 0x43 });
     DeliverEvent<MSG_RW_DATA>(terminal, sent);
     DeliverEvent<MSG_RW_DATA>(terminal, received);
     terminal.HexShow()->setChecked(false);
@@ -526,6 +655,13 @@ TEST_F(WindowTest, TerminalShowsTrafficAndCounts)
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("][%1] ABC").arg(T("recv"))));
     EXPECT_EQ(lines[3], QStringLiteral("log line"));
     EXPECT_EQ(counters, QStringLiteral("S:2  R:6"));
+
+    // A terminal that fell behind says how much it did not show, and counts it.
+    DeliverEvent<MSG_RW_DATA>(terminal, Traffic(true, { 0x41 }, 5000));
+    EXPECT_TRUE(
+        terminal.View()->toPlainText().endsWith(FillNumber(T("tip_bytes_not_shown"), 5000) + QLatin1Char('\n')));
+    EXPECT_EQ(counters, QStringLiteral("S:2  R:5007"));
+    EXPECT_EQ(terminal.NotShownCount(), 5000u);
 
     terminal.SetOutputLimit(10); // a full view starts again with the next text
     DeliverEvent<MSG_LOG_TEXT>(terminal, log);

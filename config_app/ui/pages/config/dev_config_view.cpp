@@ -1,8 +1,10 @@
 #include "ui/pages/config/dev_config_view.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QToolBar>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "foundation/command_ids.h"
@@ -17,6 +19,7 @@
 #include "ui/shell/tool_registry.h"
 #include "ui/shell/ui_context.h"
 #include "ui/shell/wait_cursor.h"
+#include "ui/widgets/action_bar.h"
 #include "ui/widgets/property_delegate.h"
 #include "ui/widgets/property_grid_view.h"
 
@@ -60,13 +63,14 @@ CDevConfigView::CDevConfigView(CUiContext& ui, QWidget* parent)
     : QWidget(parent)
     , m_ui(ui)
     , m_caption(new QLabel(ui.text("wnd_property"), this))
-    , m_toolBar(new QToolBar(this))
+    , m_filter(new QLineEdit(this))
+    , m_toolBar(new CActionBar(this))
     , m_notice(new QLabel(ui.text("tip_not_loaded_read_again"), this))
     , m_model(new CPropertyGridModel(ui.texts, this))
     , m_grid(new CPropertyGridView(this))
     , m_description(new QLabel(this))
 {
-    m_caption->setFixedHeight(kCaptionHeight);
+    m_caption->setMinimumHeight(kCaptionHeight);
     m_caption->setFocusPolicy(Qt::StrongFocus);
     m_caption->setObjectName(QStringLiteral("captionBar"));
     m_caption->setStyleSheet(QStringLiteral("QLabel#captionBar { font-weight: bold; padding-left: 4px; }"));
@@ -86,32 +90,71 @@ CDevConfigView::CDevConfigView(CUiContext& ui, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_caption);
+    layout->addLayout(buildCaptionRow());
     layout->addWidget(m_toolBar);
     layout->addWidget(m_notice);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_description);
 
-    connect(m_model, &QAbstractItemModel::modelReset, m_grid, &QTreeView::expandAll);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_grid->expandAll();
+        applyFilter();
+    });
+    connect(m_filter, &QLineEdit::textChanged, this, [this] { applyFilter(); });
+    m_ui.leaveGuard.Set([this] { return confirmLeave(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) { showDescription(current); });
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { showDescription(m_grid->currentIndex()); });
 }
 
+CDevConfigView::~CDevConfigView()
+{
+    m_ui.leaveGuard.Set({});
+}
+
+// The caption, the filter of the grid (Ctrl+F) and the reload (F5).
+QHBoxLayout* CDevConfigView::buildCaptionRow()
+{
+    m_filter->setPlaceholderText(m_ui.text("title_grid_filter"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setMaximumWidth(m_filter->fontMetrics().horizontalAdvance(m_filter->placeholderText()) + 40);
+    auto* find = new QAction(this);
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, this, [this] {
+        m_filter->setFocus(Qt::ShortcutFocusReason);
+        m_filter->selectAll();
+    });
+    addAction(find);
+    m_reload = new QAction(AppIcon(ICON_RESET), m_ui.text("tip_reload"), this);
+    m_reload->setShortcut(QKeySequence::Refresh);
+    connect(m_reload, &QAction::triggered, this, &CDevConfigView::Reload);
+    addAction(m_reload);
+    auto* reloadButton = new QToolButton(this);
+    reloadButton->setDefaultAction(m_reload);
+    reloadButton->setAutoRaise(true);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 2, 0);
+    row->addWidget(m_caption, 1);
+    row->addWidget(m_filter);
+    row->addWidget(reloadButton);
+    return row;
+}
+
 void CDevConfigView::buildToolBar()
 {
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
     for (const ToolEntry& entry : kToolBar) {
         if (entry.command == kSeparator) {
-            m_toolBar->addSeparator();
+            m_toolBar->AddSeparator();
             continue;
         }
-        QAction* action = m_toolBar->addAction(AppIcon(entry.icon), m_ui.text(entry.key));
+        QAction* action = m_toolBar->AddAction(AppIcon(entry.icon), m_ui.text(entry.key));
         const int command = entry.command;
         connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
         m_actions[command] = action;
     }
+    m_actions[CMD_CFG_SAVE]->setShortcut(QKeySequence::Save);
+    m_actions[CMD_CFG_SAVE]->setToolTip(m_actions[CMD_CFG_SAVE]->text() + QStringLiteral(" (")
+        + QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText) + QLatin1Char(')'));
     for (int command : kToolCommands)
         m_ui.ApplyTool(command, m_actions[command]);
     for (int command : { CMD_CFG_ROUTER, CMD_CFG_MAKE_NET, CMD_CFG_GROUP, CMD_CFG_BLACKLIST, CMD_CFG_WHITELIST })
@@ -137,10 +180,46 @@ void CDevConfigView::OnHubEvent(const HubEvent& event)
         onCleared();
     else if (const auto* login = event.As<MSG_LOGIN_REQUIRED>())
         login->arg1 = m_ui.RunLogin(this);
+    else if (const auto* query = event.As<MSG_QUERY_CLOSE>())
+        query->arg1 = query->arg1 != 0 && confirmLeave() ? 1 : 0;
+}
+
+bool CDevConfigView::confirmLeave()
+{
+    if (!m_model->HasChanges())
+        return true;
+    return m_ui.messenger.ShowMessage(m_ui.text("tip_unsaved_changes"), {}, MessageIcon::Question, this, MB_YES | MB_NO)
+        == MB_YES;
+}
+
+void CDevConfigView::Reload()
+{
+    if (!m_ui.leaveGuard.MayLeave())
+        return;
+    const CWaitCursor wait;
+    if (m_loaded.handle != 0)
+        m_ui.hub.Broadcast<MSG_LOAD_DEVICE>(m_loaded);
+    else
+        m_ui.hub.Broadcast<MSG_LOAD_SIMULATED>();
+}
+
+void CDevConfigView::applyFilter()
+{
+    const QString filter = m_filter->text();
+    for (int group = 0; group < m_model->rowCount(); ++group)
+        applyFilter(m_model->index(group, 0), filter);
+}
+
+void CDevConfigView::applyFilter(const QModelIndex& index, const QString& filter)
+{
+    m_grid->setRowHidden(index.row(), index.parent(), !m_model->Matches(index, filter));
+    for (int row = 0; row < m_model->rowCount(index); ++row)
+        applyFilter(m_model->index(row, 0, index), filter);
 }
 
 void CDevConfigView::onDeviceLoaded(const DeviceInfo& info, const std::vector<PropItem>& items)
 {
+    m_loaded = info;
     if (items.empty()) {
         m_model->Clear();
         showLoadState();
@@ -170,6 +249,7 @@ void CDevConfigView::updateToolBar(const DeviceInfo& info)
 
 void CDevConfigView::onCleared()
 {
+    m_loaded = DeviceInfo {};
     m_model->Clear();
     showLoadState();
     m_description->clear();

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPortInfo>
+#include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,7 +79,41 @@ CConnectDlg::CConnectDlg(CUiContext& ui, QWidget* parent)
 
     m_ui.hub.SetDeviceKind(DEV_KIND_ZIGBEE);
     RefreshPorts();
+    restoreSettings();
     updateControls();
+}
+
+// The settings of the last port that opened, as the user left them.
+void CConnectDlg::restoreSettings()
+{
+    if (m_ui.settings == nullptr || !m_ui.settings->contains(QStringLiteral("Serial/port")))
+        return;
+    QSettings& settings = *m_ui.settings;
+    const DeviceKind kind = DeviceKindFrom(settings.value(QStringLiteral("Serial/kind")).toInt());
+    if (kind != DEV_KIND_NONE) {
+        m_kinds->button(kind)->setChecked(true);
+        m_ui.hub.SetDeviceKind(kind);
+    }
+    SetPort(settings.value(QStringLiteral("Serial/port")).toString());
+    m_baud->setCurrentText(settings.value(QStringLiteral("Serial/baudRate"), m_baud->currentText()).toString());
+    m_stopBits->setCurrentIndex(settings.value(QStringLiteral("Serial/stopBits"), 0).toInt());
+    m_parity->setCurrentIndex(settings.value(QStringLiteral("Serial/parity"), 0).toInt());
+    m_timeout->setText(settings.value(QStringLiteral("Serial/timeout"), m_timeout->text()).toString());
+    m_charTimeout->setText(settings.value(QStringLiteral("Serial/charTimeout"), m_charTimeout->text()).toString());
+}
+
+void CConnectDlg::storeSettings()
+{
+    if (m_ui.settings == nullptr)
+        return;
+    QSettings& settings = *m_ui.settings;
+    settings.setValue(QStringLiteral("Serial/kind"), m_kinds->checkedId());
+    settings.setValue(QStringLiteral("Serial/port"), m_port->currentText());
+    settings.setValue(QStringLiteral("Serial/baudRate"), m_baud->currentText());
+    settings.setValue(QStringLiteral("Serial/stopBits"), m_stopBits->currentIndex());
+    settings.setValue(QStringLiteral("Serial/parity"), m_parity->currentIndex());
+    settings.setValue(QStringLiteral("Serial/timeout"), m_timeout->text());
+    settings.setValue(QStringLiteral("Serial/charTimeout"), m_charTimeout->text());
 }
 
 void CConnectDlg::buildSettings(QGridLayout* grid)
@@ -170,6 +205,8 @@ void CConnectDlg::OpenOrClose()
         return;
     }
     SerialRequest request = check.request;
+    if (m_portOpen && !m_ui.leaveGuard.MayLeave())
+        return;
     if (m_portOpen) {
         m_ui.hub.Broadcast<MSG_CLOSE_COM>(request);
         setStatus({}, false);
@@ -200,6 +237,8 @@ void CConnectDlg::onStatusText(const QString&, int value)
     const bool wasOpen = m_portOpen;
     m_portOpen = value == 1;
     updateControls();
+    if (m_portOpen && !wasOpen)
+        storeSettings();
     if (!m_portOpen && !wasOpen)
         m_ui.messenger.ShowMessage(m_ui.text("tip_com_open_fail"), {}, MessageIcon::Error, this);
 }

@@ -51,6 +51,8 @@ private:
     void onStatusText(const QString& text, int value);
     void setStatus(const QString& text, bool error);
     void updateControls();
+    void restoreSettings();
+    void storeSettings();
 
     CUiContext& m_ui;
     QButtonGroup* m_kinds = nullptr;

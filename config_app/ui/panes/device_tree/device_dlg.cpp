@@ -118,7 +118,7 @@ void CDeviceDlg::onDisconnected()
 void CDeviceDlg::LoadDevice(int handle)
 {
     const DeviceInfo* found = m_model->DeviceAt(m_model->IndexOf(handle));
-    if (found == nullptr)
+    if (found == nullptr || !m_ui.leaveGuard.MayLeave())
         return;
     const CWaitCursor wait;
     DeviceInfo info = *found; // the model may change while the module loads

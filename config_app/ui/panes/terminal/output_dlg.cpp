@@ -37,6 +37,8 @@ COutputDlg::COutputDlg(CUiContext& ui, QWidget* parent)
 {
     m_view = new QPlainTextEdit(this);
     m_view->setReadOnly(true);
+    // A log that only grows: no undo history of every line appended.
+    m_view->setUndoRedoEnabled(false);
     m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->setFont(QFont(QStringLiteral("Monospace")));
@@ -149,12 +151,16 @@ void COutputDlg::onClosing()
         m_commands->SaveAll();
 }
 
-void COutputDlg::onTraffic(const RwRecord& record)
+void COutputDlg::onTraffic(const TrafficBatch& batch)
 {
-    (record.received ? m_received : m_sent) += static_cast<uint32_t>(std::max(record.length, 0));
+    m_sent += batch.sentBytes;
+    m_received += batch.receivedBytes;
+    m_notShown += batch.droppedBytes;
     emit m_ui.shell.countersChanged(FormatTrafficCounters(m_sent, m_received));
-    AppendText(FormatTrafficLine(record, m_hexShow->isChecked(), m_ui.texts));
-    decodeTraffic(record);
+    AppendText(FormatTrafficBatch(batch, m_hexShow->isChecked(), m_ui.texts));
+    // Only what the terminal shows is decoded: skipped bytes would break frames anyway.
+    for (const RwRecord& record : batch.records)
+        decodeTraffic(record);
 }
 
 void COutputDlg::decodeTraffic(const RwRecord& record)
@@ -199,6 +205,7 @@ void COutputDlg::Clear()
         m_decoder->reset();
     m_sent = 0;
     m_received = 0;
+    m_notShown = 0;
     emit m_ui.shell.countersChanged(FormatTrafficCounters(m_sent, m_received));
 }
 

@@ -47,8 +47,10 @@ public:
     // Where the command list keeps its files (before it is first shown).
     void SetCommandStore(std::unique_ptr<CCommandStore> store);
 
-    uint32_t SentCount() const { return m_sent; }
-    uint32_t ReceivedCount() const { return m_received; }
+    uint64_t SentCount() const { return m_sent; }
+    uint64_t ReceivedCount() const { return m_received; }
+    // Bytes that came while the terminal was behind: counted, not shown.
+    uint64_t NotShownCount() const { return m_notShown; }
     QPlainTextEdit* View() const { return m_view; }
     CMenuEdit* Input() const { return m_input; }
     QCheckBox* HexShow() const { return m_hexShow; }
@@ -66,7 +68,7 @@ private:
     QWidget* buildControls();
     void connectControls();
     void syncInput();
-    void onTraffic(const struct RwRecord& record);
+    void onTraffic(const struct TrafficBatch& batch);
     void stopAutoSend();
     void onClosing();
     void showViewMenu(const QPoint& pos);
@@ -92,7 +94,8 @@ private:
     QTimer* m_decodeIdle = nullptr; // decides a frame still waiting once the traffic pauses
     CCommandDlg* m_commands = nullptr;
     std::unique_ptr<CCommandStore> m_commandStore; // given to the command list when it is created
-    uint32_t m_sent = 0;
-    uint32_t m_received = 0;
+    uint64_t m_sent = 0;
+    uint64_t m_received = 0;
+    uint64_t m_notShown = 0;
     qsizetype m_outputLimit = kOutputLimit;
 };

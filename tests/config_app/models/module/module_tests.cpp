@@ -352,6 +352,34 @@ TEST(DeviceTreeTools, RemoteSearchNeedsTheLocalAddressAndNearbyNetworksQorMesh)
     EXPECT_FALSE(NearNetworkAllowed(WORK_TYPE_QORNET));
 }
 
+TEST_F(GridTest, FilterKeepsTheMatchingRowsAndTheirCategories)
+{
+    grid.Load({ Item(6, "Channel", "Radio##Air", PROP_KIND_RANGE, "11", 11, 26),
+        Item(7, "PanId", "Radio", PROP_KIND_HEX, "0x1234", 0, 2),
+        Item(17, "BaudRate", "Serial", PROP_KIND_RANGE, "9600", 1200, 115200) });
+    const QModelIndex radio = grid.index(0, 0);
+    const QModelIndex serial = grid.index(1, 0);
+    ASSERT_EQ(radio.data().toString(), QStringLiteral("Radio"));
+    const struct {
+        const char* filter;
+        bool channel, panId, baud, radioShown, serialShown;
+    } cases[] = {
+        { "", true, true, true, true, true },
+        { "  chan ", true, false, false, true, false },
+        { "SERIAL", false, false, true, false, true }, // a category's name shows it with its rows
+        { "nothing", false, false, false, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        const QString filter = QString::fromLatin1(c.filter);
+        EXPECT_EQ(grid.Matches(grid.FindById(6), filter), c.channel);
+        EXPECT_EQ(grid.Matches(grid.FindById(7), filter), c.panId);
+        EXPECT_EQ(grid.Matches(grid.FindById(17), filter), c.baud);
+        EXPECT_EQ(grid.Matches(radio, filter), c.radioShown);
+        EXPECT_EQ(grid.Matches(serial, filter), c.serialShown);
+    }
+}
+
 TEST_F(GridTest, KeepsItsOwnCopyAndGivesTheRowsAsEdited)
 {
     std::vector<PropItem> source { Item(2, "name", "g", PROP_KIND_TEXT, "old", 0, 16),
