@@ -79,8 +79,16 @@ bool CUiDispatcher::WaitUntil(const std::function<bool()>& done, int timeoutMs)
             return false;
         // Short slices: done() may turn true without anything being queued.
         const auto slice = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
-        m_queued.wait_until(lock, slice, [&] { return !m_queue.empty(); });
+        m_queued.wait_until(lock, slice, [&] { return !m_queue.empty() || m_woken; });
+        m_woken = false;
     }
+}
+
+void CUiDispatcher::Wake()
+{
+    std::lock_guard lock(m_mutex);
+    m_woken = true;
+    m_queued.notify_all();
 }
 
 void CUiDispatcher::Shutdown()

@@ -36,6 +36,10 @@ public:
     // Returns done()'s last value.
     bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
 
+    // Any thread: a WaitUntil in progress checks its condition again at once
+    // (something it waits for changed without a call being queued).
+    void Wake();
+
     // No UI thread any more: waiting callers are released, later calls dropped.
     void Shutdown();
 
@@ -51,4 +55,5 @@ private:
     std::condition_variable m_finished; // a queued call has run (wakes callers)
     std::deque<std::shared_ptr<Pending>> m_queue;
     bool m_shutdown = false;
+    bool m_woken = false; // Wake() was called since WaitUntil last looked
 };

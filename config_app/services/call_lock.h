@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 
 class CUiDispatcher;
@@ -8,6 +9,8 @@ class CUiDispatcher;
 // mutex; on the UI thread, while another thread holds it, the waiting UI thread
 // keeps serving the deliveries that thread may be waiting for, so a worker that
 // shows a box or reaches a window never deadlocks with a button press.
+// A waiting UI thread goes first: workers that call in a loop (searches, auto
+// send) hold back until it had its call, so a button press is never starved.
 // Never held across a hub delivery: only library calls run under it.
 class CCallLock {
 public:
@@ -19,10 +22,16 @@ public:
     CCallLock& operator=(const CCallLock&) = delete;
 
     void lock();
-    void unlock() { m_mutex.unlock(); }
+    void unlock();
     bool try_lock() { return m_mutex.try_lock(); }
 
 private:
+    void lockOnUiThread();
+    void setUiWaiting(int change);
+
     CUiDispatcher* m_ui;
     std::mutex m_mutex; // held for the duration of one library call
+    std::mutex m_turnMutex; // guards m_uiWaiting
+    std::condition_variable m_turn;
+    int m_uiWaiting = 0; // UI-thread waits in progress (they nest while it serves deliveries)
 };
