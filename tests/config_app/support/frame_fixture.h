@@ -73,6 +73,10 @@ protected:
         if (frame && !frame->IsClosed())
             frame->close();
         frame.reset();
+        // The library outlives each test (a program's run ends by unloading it):
+        // remote modules left registered would make a later search skip them as known.
+        radioCore.DeleteAllRemoteDev();
+        radioCore.DisConnectDev();
     }
 
     void CreateFrame(const std::function<void(CMainFrame&)>& beforeCreate = {})

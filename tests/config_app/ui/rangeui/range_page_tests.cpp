@@ -26,10 +26,35 @@
 
 namespace {
 
+// The calls a scripted link got; the test keeps it, since the program's close
+// deletes the link with the other controllers.
+class CallLog {
+public:
+    void Add(const QString& call)
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls << call;
+    }
+    QStringList Calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+
+private:
+    mutable std::mutex m_mutex; // written on the worker
+    QStringList m_calls;
+};
+
 // Plays the link calls of the device controller. It sits after the real one
 // (which has no module and fails at once), so its answers are the ones kept.
 class ScriptedLink : public CBaseController {
 public:
+    explicit ScriptedLink(std::shared_ptr<CallLog> log)
+        : m_log(std::move(log))
+    {
+    }
+
     int destinationOk = 1;
     std::function<bool(int test)> passes = [](int) { return true; };
     std::function<void(int test)> onTest;
@@ -52,11 +77,6 @@ public:
         }
         return true;
     }
-    QStringList Calls() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
 
 private:
     bool test(const QString& call)
@@ -67,25 +87,21 @@ private:
             onTest(n);
         return passes(n);
     }
-    void log(const QString& call)
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls << call;
-    }
+    void log(const QString& call) { m_log->Add(call); }
 
-    mutable std::mutex m_mutex; // guards m_calls (written on the worker)
-    QStringList m_calls;
+    std::shared_ptr<CallLog> m_log;
     std::atomic<int> m_tests { 0 };
 };
 
 class RangePageTest : public FrameTest {
 protected:
     ScriptedLink* link = nullptr;
+    std::shared_ptr<CallLog> calls = std::make_shared<CallLog>();
 
     void SetUp() override
     {
         FrameTest::SetUp();
-        auto scripted = std::make_unique<ScriptedLink>();
+        auto scripted = std::make_unique<ScriptedLink>(calls);
         link = scripted.get();
         hub.AddController(2, std::move(scripted));
     }
@@ -172,7 +188,7 @@ TEST_F(RangePageTest, RefusesToStartWithoutARemoteModuleOrAPayload)
     EXPECT_EQ(boxes.Texts(),
         (QStringList { T("tip_select_remote_dev_first"), T("tip_select_remote_dev_first"), T("tip_send_err_hex") }));
     EXPECT_FALSE(Page()->IsRunning());
-    EXPECT_TRUE(link->Calls().isEmpty());
+    EXPECT_TRUE(calls->Calls().isEmpty());
     Page()->PayloadEdit()->setText(QStringLiteral(" 01 02 03 "));
     EXPECT_EQ(Page()->PayloadLength()->text(), QStringLiteral("3 bytes"));
     // The time window never goes below a minute.
@@ -191,7 +207,7 @@ TEST_F(RangePageTest, LoopbackSeriesCountsEveryTestBetweenSettingAndRestoringThe
     for (int i = 0; i < 10; ++i)
         expected << "loopback 8";
     expected << "restore";
-    EXPECT_EQ(link->Calls(), expected);
+    EXPECT_EQ(calls->Calls(), expected);
     EXPECT_TRUE(boxes.Texts().isEmpty());
     EXPECT_TRUE(Page()->CountEdit()->isEnabled());
     EXPECT_TRUE(Page()->SaveButton()->isEnabled());
@@ -199,7 +215,7 @@ TEST_F(RangePageTest, LoopbackSeriesCountsEveryTestBetweenSettingAndRestoringThe
 
     // A count of 0 still sets and restores the destination.
     ASSERT_TRUE(RunSeries(0));
-    EXPECT_EQ(link->Calls().mid(expected.size()), (QStringList { "set 002a", "restore" }));
+    EXPECT_EQ(calls->Calls().mid(expected.size()), (QStringList { "set 002a", "restore" }));
     EXPECT_EQ(Figures().first(), QStringLiteral("0"));
 }
 
@@ -209,7 +225,7 @@ TEST_F(RangePageTest, RssiSeriesShowsBothStrengthsOfTheLastAnswer)
     Select(QStringLiteral("0002"));
     link->passes = [](int n) { return n != 2; };
     ASSERT_TRUE(RunSeries(2));
-    EXPECT_EQ(link->Calls(), (QStringList { "rssi", "rssi" })); // no destination is set
+    EXPECT_EQ(calls->Calls(), (QStringList { "rssi", "rssi" })); // no destination is set
     EXPECT_EQ(Figures(), (QStringList { "2", "1", "1", "50.00%", "50.00%", "--", "--" }));
     ASSERT_TRUE(RunSeries(1));
     EXPECT_EQ(Figures(), (QStringList { "1", "1", "0", "0.00%", "100.00%", "-47 dBm", "-58 dBm" }));
@@ -221,7 +237,7 @@ TEST_F(RangePageTest, AFailedDestinationRunsNoTest)
     Select(QStringLiteral("0002"));
     link->destinationOk = 0;
     ASSERT_TRUE(RunSeries(5));
-    EXPECT_EQ(link->Calls(), QStringList { "set 0002" });
+    EXPECT_EQ(calls->Calls(), QStringList { "set 0002" });
     EXPECT_EQ(boxes.Texts(), QStringList { T("test_start_error") });
 }
 
@@ -247,7 +263,7 @@ TEST_F(RangePageTest, AnotherModuleStopsARunningSeriesTheSameOneDoesNot)
     Select(QStringLiteral("0003"));
     EXPECT_EQ(boxes.Texts(), QStringList { T("tip_dev_changed_on_range_test") });
     ASSERT_TRUE(WaitFor([&] { return !Page()->IsBusy(); }));
-    EXPECT_EQ(link->Calls().last(), QStringLiteral("restore"));
+    EXPECT_EQ(calls->Calls().last(), QStringLiteral("restore"));
     EXPECT_EQ(Page()->StartButton()->text(), T("start_test"));
 }
 
@@ -258,10 +274,10 @@ TEST_F(RangePageTest, ClosingTheProgramEndsARunningSeries)
     Page()->ContinuousRadio()->setChecked(true);
     Page()->IntervalEdit()->setText(QStringLiteral("60000"));
     Page()->StartButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return link->Calls().size() >= 2; }));
+    ASSERT_TRUE(WaitFor([&] { return calls->Calls().size() >= 2; }));
     frame->close();
     EXPECT_TRUE(frame->IsClosed());
-    EXPECT_EQ(link->Calls().last(), QStringLiteral("restore"));
+    EXPECT_EQ(calls->Calls().last(), QStringLiteral("restore"));
 }
 
 TEST_F(RangePageTest, SavedRunsReopenAndCompare)

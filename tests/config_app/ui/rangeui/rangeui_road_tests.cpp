@@ -9,6 +9,9 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <functional>
+#include <iostream>
 #include <regex>
 #include <sys/stat.h>
 
@@ -27,6 +30,11 @@
 
 namespace {
 
+// radiosim's built-in network: the local QorMesh module on channel 20 reaches
+// these four there, and one more module on channel 15.
+const QStringList kChannel20Modules { QStringLiteral("0x0001@20"), QStringLiteral("0x0002@20"),
+    QStringLiteral("0x0003@20"), QStringLiteral("0x0004@20") };
+
 class SimRoadTest : public FrameTest {
 protected:
     QTemporaryDir ptyDir { QStringLiteral("/tmp/rdrs-XXXXXX") }; // short: port names hold 31 characters
@@ -40,7 +48,7 @@ protected:
         if (::stat(simPath.c_str(), &info) != 0)
             GTEST_SKIP() << "radiosim is not built";
         const QString port = ptyDir.filePath(QStringLiteral("tty"));
-        ASSERT_TRUE(sim.start({ simPath, "--pty", port.toStdString(), "--quiet" }));
+        ASSERT_TRUE(sim.start({ simPath, "--pty", port.toStdString() }));
         ASSERT_TRUE(sim.waitForLine("radiosim ready", 5000));
         FrameTest::SetUp();
         ui.reset(new CUiContext { hub, texts, messenger, frame->Tools() });
@@ -48,6 +56,17 @@ protected:
         serial->SetPort(port);
         serial->OpenButton()->click();
         ASSERT_TRUE(serial->IsPortOpen());
+    }
+
+    // What the module was asked and answered tells most about a failed test.
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            const std::vector<std::string> log = sim.lines();
+            for (size_t i = log.size() > 80 ? log.size() - 80 : 0; i < log.size(); ++i)
+                std::cerr << "radiosim: " << log[i].substr(0, 200) << '\n';
+        }
+        FrameTest::TearDown();
     }
 
     void Connect()
@@ -67,14 +86,30 @@ protected:
             return -1000;
         return std::stoi(m[1]);
     }
+    // The remote modules of the device tree in the order they were found (handles
+    // count up for the life of the library, also across tests).
+    std::vector<DeviceInfo> Remotes()
+    {
+        std::vector<DeviceInfo> out;
+        const CDeviceListModel& model = *DeviceTree()->Model();
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int row = 0; row < model.rowCount(parent); ++row) {
+                const QModelIndex index = model.index(row, 0, parent);
+                if (const DeviceInfo* info = model.DeviceAt(index); info && !CDeviceListModel::IsLocal(*info))
+                    out.push_back(*info);
+                walk(index);
+            }
+        };
+        walk({});
+        std::sort(out.begin(), out.end(), [](const DeviceInfo& a, const DeviceInfo& b) { return a.handle < b.handle; });
+        return out;
+    }
     // "address@channel" of every remote module in the device tree.
     QStringList RemoteModules()
     {
         QStringList out;
-        for (int h = 100; h < 200; ++h) {
-            if (const DeviceInfo* info = DeviceTree()->Model()->DeviceAt(DeviceTree()->Model()->IndexOf(h)))
-                out << info->address + QLatin1Char('@') + info->channel;
-        }
+        for (const DeviceInfo& info : Remotes())
+            out << info.address + QLatin1Char('@') + info.channel;
         return out;
     }
     bool SearchEnded(const CDevSearchDlg& dlg)
@@ -90,13 +125,9 @@ TEST_F(SimRoadTest, RangeTestOverALossyLinkCountsWhatTheSimulatorLost)
     add.ChannelBox()->setCurrentIndex(add.ChannelBox()->findText(QStringLiteral("Channel-20")));
     add.AddressEdit()->setText(QStringLiteral("0002"));
     add.AddManually();
-    ASSERT_EQ(RemoteModules().size(), 1) << boxes.Texts().join(QLatin1Char('|')).toStdString();
-    DeviceInfo remote;
-    for (int h = 100; h < 110 && remote.handle == 0; ++h) {
-        if (const DeviceInfo* info = DeviceTree()->Model()->DeviceAt(DeviceTree()->Model()->IndexOf(h)))
-            remote = *info;
-    }
-    ASSERT_NE(remote.handle, 0);
+    const std::vector<DeviceInfo> remotes = Remotes();
+    ASSERT_EQ(remotes.size(), 1u) << boxes.Texts().join(QLatin1Char('|')).toStdString();
+    const DeviceInfo remote = remotes.front();
     DeviceTree()->LoadDevice(remote.handle);
 
     CRangeTestDlg* page = frame->WindowAs<CRangeTestView>(WND_RANGE_TEST)->Dialog();
@@ -134,12 +165,10 @@ TEST_F(SimRoadTest, QorMeshSearchesItsOwnChannelOnly)
     dlg.reject();
     EXPECT_EQ(boxes.Texts(), QStringList { T("tip_search_no_exit") });
     ASSERT_TRUE(SearchEnded(dlg));
+    // The four modules of the local module's channel; the one on channel 15 is not asked.
     const QStringList found = RemoteModules();
-    EXPECT_FALSE(found.isEmpty());
-    for (const QString& module : found)
-        EXPECT_TRUE(module.endsWith(QStringLiteral("@20"))) << module.toStdString();
-    EXPECT_EQ(dlg.StatusText()->text(),
-        searchEndText(T("tip_search_end"), T("tip_find_devices_fmt"), static_cast<int>(found.size())));
+    EXPECT_EQ(found, kChannel20Modules);
+    EXPECT_EQ(dlg.StatusText()->text(), searchEndText(T("tip_search_end"), T("tip_find_devices_fmt"), 4));
 }
 
 TEST_F(SimRoadTest, SearchReachesAModuleOnAnotherChannelAndStopsBetweenChannels)
@@ -155,9 +184,8 @@ TEST_F(SimRoadTest, SearchReachesAModuleOnAnotherChannelAndStopsBetweenChannels)
     EXPECT_EQ(dlg.TimeoutEdit()->text(), QStringLiteral("600"));
     ASSERT_TRUE(SearchEnded(dlg));
     const QStringList found = RemoteModules();
-    EXPECT_TRUE(found.contains(QStringLiteral("0x0010@15"))) << found.join(' ').toStdString();
-    EXPECT_EQ(dlg.StatusText()->text(),
-        searchEndText(T("tip_search_end"), T("tip_find_devices_fmt"), static_cast<int>(found.size())));
+    EXPECT_EQ(found, QStringList { QStringLiteral("0x0010@15") } + kChannel20Modules);
+    EXPECT_EQ(dlg.StatusText()->text(), searchEndText(T("tip_search_end"), T("tip_find_devices_fmt"), 5));
     EXPECT_EQ(StateNumber(Ask("state"), "currentChannel"), 20); // the module is back on its channel
 
     // Every channel, stopped while channel 12 is searched: 13 and later are never asked.
