@@ -27,20 +27,18 @@ constexpr qint64 kMinSpanMs = 60 * 1000;
 
 } // namespace
 
+// The chart is handed over at construction: setChart() would release (not
+// delete) the default chart a plain QChartView makes.
 CRangeChartView::CRangeChartView(QWidget* parent)
-    : QChartView(parent)
+    : QChartView(new QChart, parent)
     , m_timeAxis(new QDateTimeAxis)
-    , m_rssiAxis(new QValueAxis)
-    , m_percentAxis(new QValueAxis)
+    , m_rssiAxis(MakeRssiAxis())
+    , m_percentAxis(MakePercentAxis())
 {
-    auto* chart = new QChart;
+    QChart* chart = this->chart();
     chart->legend()->hide();
     m_timeAxis->setFormat(QStringLiteral("HH:mm"));
     m_timeAxis->setTitleText(QStringLiteral("Time"));
-    m_rssiAxis->setRange(kRssiMin, kRssiMax);
-    m_rssiAxis->setTitleText(QStringLiteral("RSSI(dBm)"));
-    m_percentAxis->setRange(0, kPercentMax);
-    m_percentAxis->setTitleText(QStringLiteral("Success(%)"));
     chart->addAxis(m_timeAxis, Qt::AlignBottom);
     chart->addAxis(m_rssiAxis, Qt::AlignLeft);
     chart->addAxis(m_percentAxis, Qt::AlignRight);
@@ -55,7 +53,6 @@ CRangeChartView::CRangeChartView(QWidget* parent)
         series->attachAxis(s == Percentage ? m_percentAxis : m_rssiAxis);
         m_series[s] = series;
     }
-    setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     fitTimeAxis();
 }
@@ -116,6 +113,32 @@ void CRangeChartView::SetZoomEnabled(bool enabled)
 int CRangeChartView::PointCount() const
 {
     return static_cast<int>(m_series[Percentage]->count());
+}
+
+QValueAxis* CRangeChartView::MakeRssiAxis()
+{
+    auto* axis = new QValueAxis;
+    axis->setRange(kRssiMin, kRssiMax);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    axis->setTitleText(QStringLiteral("RSSI(dBm)"));
+    return axis;
+}
+
+QValueAxis* CRangeChartView::MakePercentAxis()
+{
+    auto* axis = new QValueAxis;
+    axis->setRange(0, kPercentMax);
+    // Ticks every 10 % (the default five ticks fall on 27.5, 55...); the grid is the dBm axis's.
+    axis->setTickCount(static_cast<int>(kPercentMax / 10) + 1);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    axis->setGridLineVisible(false);
+    axis->setTitleText(QStringLiteral("Success(%)"));
+    return axis;
+}
+
+QColor CRangeChartView::SeriesColor(Series series)
+{
+    return kLooks[series].color;
 }
 
 void CRangeChartView::fitTimeAxis()

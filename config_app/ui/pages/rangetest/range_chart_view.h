@@ -34,6 +34,11 @@ public:
     QLineSeries* LineSeries(Series series) const { return m_series[series]; }
     int PointCount() const;
 
+    // The value axes and line colours, shared with the comparison of saved runs.
+    static QValueAxis* MakeRssiAxis();
+    static QValueAxis* MakePercentAxis();
+    static QColor SeriesColor(Series series);
+
 private:
     void fitTimeAxis();
 

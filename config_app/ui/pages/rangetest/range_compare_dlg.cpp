@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QValueAxis>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "models/rangetest/range_chart.h"
 #include "models/rangetest/range_run_file.h"
 #include "models/rangetest/range_run_summary.h"
+#include "ui/pages/rangetest/range_chart_view.h"
 #include "ui/shell/ui_context.h"
 
 namespace {
@@ -41,19 +43,24 @@ const Qt::PenStyle kSidePens[] = { Qt::SolidLine, Qt::DashLine };
 // The three lines of a run, in the page chart's colours.
 struct Line {
     const char* name;
-    QColor color;
+    CRangeChartView::Series series;
     double (*value)(const RangeChartPoint&);
-    bool percent;
 };
 const Line kLines[] = {
-    { "Local RSSI", QColor(0, 128, 255), [](const RangeChartPoint& p) { return double(p.localRssi); }, false },
-    { "Remote RSSI", QColor(128, 64, 64), [](const RangeChartPoint& p) { return double(p.remoteRssi); }, false },
-    { "Percentage", QColor(0, 128, 64), [](const RangeChartPoint& p) { return p.successPercent; }, true },
+    { "Local RSSI", CRangeChartView::LocalRssi, [](const RangeChartPoint& p) { return double(p.localRssi); } },
+    { "Remote RSSI", CRangeChartView::RemoteRssi, [](const RangeChartPoint& p) { return double(p.remoteRssi); } },
+    { "Percentage", CRangeChartView::Percentage, [](const RangeChartPoint& p) { return p.successPercent; } },
 };
 
-QString figureText(const std::optional<double>& value)
+// Packet counts are whole numbers; rates, signal strengths and times get two decimals.
+bool isCount(const QString& key)
 {
-    return value ? QString::number(*value, 'f', 2) : QStringLiteral("--");
+    return key == QLatin1String("sent") || key == QLatin1String("received") || key == QLatin1String("lost");
+}
+
+QString figureText(const std::optional<double>& value, bool count)
+{
+    return value ? QString::number(*value, 'f', count ? 0 : 2) : QStringLiteral("--");
 }
 
 QString withoutColon(QString text)
@@ -70,6 +77,9 @@ CRangeCompareDlg::CRangeCompareDlg(CUiContext& ui, QWidget* parent)
     , m_ui(ui)
     , m_table(new QTableWidget(this))
     , m_chart(new QChart)
+    , m_timeAxis(new QValueAxis)
+    , m_rssiAxis(CRangeChartView::MakeRssiAxis())
+    , m_percentAxis(CRangeChartView::MakePercentAxis())
 {
     setWindowTitle(ui.text("btn_compare_runs"));
     auto* layout = new QGridLayout(this);
@@ -91,6 +101,11 @@ CRangeCompareDlg::CRangeCompareDlg(CUiContext& ui, QWidget* parent)
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_timeAxis->setTitleText(QStringLiteral("Time(s)"));
+    m_timeAxis->setLabelFormat(QStringLiteral("%d"));
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_rssiAxis, Qt::AlignLeft);
+    m_chart->addAxis(m_percentAxis, Qt::AlignRight);
     auto* chartView = new QChartView(m_chart, this);
     chartView->setMinimumSize(480, 320);
     layout->addWidget(m_table, 2, 0, 1, 2);
@@ -144,28 +159,21 @@ void CRangeCompareDlg::fillTable()
         const std::optional<double> before = m_runs[Before] ? row.before : std::nullopt;
         const std::optional<double> after = m_runs[After] ? row.after : std::nullopt;
         const std::optional<double> change = before && after ? std::optional<double>(*after - *before) : std::nullopt;
-        const QString cells[] = { figureCaption(row.key), figureText(before), figureText(after), figureText(change) };
+        const bool count = isCount(row.key);
+        const QString cells[] = { figureCaption(row.key), figureText(before, count), figureText(after, count),
+            figureText(change, count) };
         for (int c = 0; c < 4; ++c)
             m_table->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
+    // Wide enough for every column, so the change is never scrolled away.
+    m_table->resizeColumnsToContents();
+    m_table->setMinimumWidth(m_table->horizontalHeader()->length() + m_table->verticalScrollBar()->sizeHint().width()
+        + 2 * m_table->frameWidth());
 }
 
 void CRangeCompareDlg::fillChart()
 {
     m_chart->removeAllSeries();
-    for (QAbstractAxis* axis : m_chart->axes())
-        m_chart->removeAxis(axis);
-    auto* time = new QValueAxis;
-    time->setTitleText(QStringLiteral("Time(s)"));
-    auto* rssi = new QValueAxis;
-    rssi->setRange(-130, 130);
-    rssi->setTitleText(QStringLiteral("RSSI(dBm)"));
-    auto* percent = new QValueAxis;
-    percent->setRange(0, 110);
-    percent->setTitleText(QStringLiteral("Success(%)"));
-    m_chart->addAxis(time, Qt::AlignBottom);
-    m_chart->addAxis(rssi, Qt::AlignLeft);
-    m_chart->addAxis(percent, Qt::AlignRight);
     double longest = 60;
     for (int side : { Before, After }) {
         if (!m_runs[side] || m_runs[side]->empty())
@@ -174,23 +182,24 @@ void CRangeCompareDlg::fillChart()
         const int64_t startMs = points.empty() ? 0 : points.front().timeMs;
         for (const Line& line : kLines) {
             // A line the run never measured (no RSSI in a loopback run) would only lie flat at the bottom.
-            const bool measured = line.percent
-                || std::any_of(
-                    points.begin(), points.end(), [&](const RangeChartPoint& p) { return line.value(p) != kNoRssi; });
+            const bool percent = line.series == CRangeChartView::Percentage;
+            const bool measured = percent || std::any_of(points.begin(), points.end(), [&](const RangeChartPoint& p) {
+                return line.value(p) != kNoRssi;
+            });
             if (!measured)
                 continue;
             auto* series = new QLineSeries;
             series->setName(m_ui.text(kSideKeys[side]) + QStringLiteral(": ") + QLatin1String(line.name));
-            series->setPen(QPen(line.color, 2, kSidePens[side]));
+            series->setPen(QPen(CRangeChartView::SeriesColor(line.series), 2, kSidePens[side]));
             for (const RangeChartPoint& p : points) {
                 const double seconds = static_cast<double>(p.timeMs - startMs) / 1000.0;
                 series->append(seconds, line.value(p));
                 longest = std::max(longest, seconds);
             }
             m_chart->addSeries(series);
-            series->attachAxis(time);
-            series->attachAxis(line.percent ? percent : rssi);
+            series->attachAxis(m_timeAxis);
+            series->attachAxis(percent ? m_percentAxis : m_rssiAxis);
         }
     }
-    time->setRange(0, longest);
+    m_timeAxis->setRange(0, longest);
 }

@@ -9,6 +9,7 @@
 class QChart;
 class QLabel;
 class QTableWidget;
+class QValueAxis;
 struct CUiContext;
 
 // Two saved runs side by side, before and after (an antenna moved): their
@@ -37,4 +38,7 @@ private:
     QLabel* m_paths[2] {};
     QTableWidget* m_table;
     QChart* m_chart;
+    QValueAxis* m_timeAxis;
+    QValueAxis* m_rssiAxis;
+    QValueAxis* m_percentAxis;
 };

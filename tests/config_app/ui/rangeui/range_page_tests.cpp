@@ -304,11 +304,13 @@ TEST_F(RangePageTest, SavedRunsReopenAndCompare)
     QTableWidget* table = compare.Table();
     ASSERT_GE(table->rowCount(), 4);
     // sent, received, lost, loss: 8 with 2 lost before, 4 with 1 lost after (tests 12 went on counting).
-    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("8.00"));
-    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("4.00"));
-    EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("-4.00"));
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("8"));
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("4"));
+    EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("-4"));
     EXPECT_EQ(table->item(3, 1)->text(), QStringLiteral("25.00"));
     EXPECT_FALSE(compare.OverlayChart()->series().isEmpty());
+    // Each load redraws the lines on the same three axes, not on new ones beside the old.
+    EXPECT_EQ(compare.OverlayChart()->axes().size(), 3);
 
     // A broken file is refused with its line; what was shown stays.
     const QString broken = dir.filePath(QStringLiteral("broken.csv"));
@@ -319,7 +321,7 @@ TEST_F(RangePageTest, SavedRunsReopenAndCompare)
     ASSERT_EQ(boxes.Texts().size(), 2);
     EXPECT_TRUE(boxes.Texts()[0].startsWith(T("tip_run_open_fail")));
     EXPECT_TRUE(boxes.Texts()[0].contains(QStringLiteral("line 2")));
-    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("4.00"));
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("4"));
     EXPECT_EQ(Figures(), shown);
 }
 
